@@ -82,12 +82,16 @@ class PrivateProfile;
     X(avrNapr, "Авария напряжения сети")                                                           \
     X(avrCancel, "УСТРАНЕНА")                                                                      \
     X(lngErrWrite, "Ошибка записи в файл")                                                         \
-    /* "<text> jur_2026_12_10.dbf → jur_2026_12_10.dbf.damaged": not a table of its kind */      \
+    /* "<text> jur_2026_12_10.dbf -> jur_2026_12_10.dbf.damaged": not a table of its kind */       \
     X(lngFileAside, "Повреждённый файл перенесён:")                                                \
     /* "<text> /path": a second station started in a working folder in use */                      \
     X(lngDirBusy, "Рабочая папка уже используется другой станцией:")                               \
     /* "<text> 12": records of the last run written at this start */                               \
     X(lngRecovered, "Восстановлены записи, не записанные при выходе:")                             \
+    /* "<text> 3, unwritten-….rejected": lines of the recovery file that are not records */      \
+    X(lngRecoveryRejected, "Отклонены строки файла восстановления:")                               \
+    /* "<text> 50000": records kept unwritten too long, now in the recovery file */                \
+    X(lngKeptSpilled, "Незаписанные записи перенесены в файл восстановления:")                     \
     /* Why nothing was printed: no printer chosen, the chosen printer not available (its */        \
     /* name follows), the job refused or without a page to print. */                               \
     X(lngNoPrinter, "Принтер по умолчанию не выбран")                                              \

@@ -27,7 +27,13 @@ QString DailyWriter::timeText(const QDateTime& moment) {
     return moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+std::recursive_mutex& DailyWriter::tablesLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 bool DailyWriter::writeOne(const Record& record, QString* path) {
+    std::lock_guard hold(tablesLock());
     *path = daily::fileName(workDir_, prefix_, record.date);
     dbf::AppendOptions options;
     options.layout = &fields_;
@@ -61,11 +67,8 @@ bool DailyWriter::setAside(const QString& path, Aside why) {
     // A day file is moved aside at most once per cause in a run.
     if (!asideDone_.insert({path, int(why)}).second)
         return false;
-    QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; dbf::entryAt(aside) != dbf::Entry::Missing; ++n)
-        aside = path + QStringLiteral(".damaged%1").arg(n);
-    // rename() moves a link itself, never what it points to.
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+    const QString aside = dbf::moveAside(path);
+    if (aside.isEmpty())
         return false;
     lastError_ += QStringLiteral(" (moved aside to %1)").arg(aside);
     movedAside_.push_back({path, aside, why});
@@ -85,30 +88,64 @@ bool DailyWriter::flushKept() {
     return done;
 }
 
-void DailyWriter::restore(std::vector<Record> records) {
-    for (Record& r : records)
-        kept_.push_back(std::move(r));
-    while (kept_.size() > kMaxKept)
-        kept_.pop_front();
-    flushKept();
+void DailyWriter::forget(const QDate& day, std::size_t count) {
+    const auto it = perDay_.find(day);
+    if (it != perDay_.end() && (it->second -= std::min(count, it->second)) == 0)
+        perDay_.erase(it);
+}
+
+void DailyWriter::dropKept() {
+    kept_.clear();
+    perDay_.clear();
+}
+
+void DailyWriter::spillOverflow() {
+    if (kept_.size() <= spillAt_)
+        return;
+    if (!spill_) {
+        // Nowhere to put them: memory stays bounded by giving up the oldest.
+        while (kept_.size() > kMaxKept) {
+            forget(kept_.front().date, 1);
+            kept_.pop_front();
+        }
+        return;
+    }
+    // The oldest half goes in one piece, so that spills are rare.
+    const auto end = kept_.begin() + std::ptrdiff_t(kept_.size() - kMaxKept / 2);
+    if (spill_(std::vector<Record>(kept_.begin(), end))) {
+        for (auto it = kept_.begin(); it != end; ++it)
+            forget(it->date, 1);
+        kept_.erase(kept_.begin(), end);
+        spillAt_ = kMaxKept;
+    } else {
+        spillAt_ = kept_.size() + kMaxKept / 2;
+    }
 }
 
 bool DailyWriter::flushInternal() {
     // Records are grouped by the file they belong to: once a file fails in this round, its
-    // later records wait behind the one that failed, and other files go on.
+    // later records wait behind the one that failed, and other files go on. The round ends
+    // as soon as only records of failed files are left, so weeks of kept records of a
+    // failing day cost one try a round, not one look at each.
     std::vector<QDate> failedDays;
+    std::size_t failedAhead = 0; // records of failed days not yet passed
     QString failedPath;
     for (auto it = kept_.begin(); it != kept_.end();) {
+        if (failedAhead == std::size_t(kept_.end() - it))
+            break;
         if (std::find(failedDays.begin(), failedDays.end(), it->date) != failedDays.end()) {
+            --failedAhead;
             ++it;
             continue;
         }
         QString path;
         if (writeOne(*it, &path)) {
+            forget(it->date, 1);
             it = kept_.erase(it);
             continue;
         }
         failedDays.push_back(it->date);
+        failedAhead += perDay_[it->date] - 1;
         if (failedPath.isEmpty())
             failedPath = path;
         ++it;
@@ -123,19 +160,26 @@ bool DailyWriter::flushInternal() {
 
 void DailyWriter::write(const QDateTime& moment, std::vector<QString> values) {
     Record record{moment.date(), std::move(values)};
-    if (policy_ == OnFailure::Keep) {
-        kept_.push_back(std::move(record));
-        if (kept_.size() > kMaxKept)
-            kept_.pop_front();
-        flushInternal();
-    } else {
-        QString path;
-        if (writeOne(record, &path))
-            failing_ = false;
-        else
-            noteFailure(path);
+    if (policy_ == OnFailure::Drop) {
+        writeRecord(record);
+        return;
     }
+    ++perDay_[record.date];
+    kept_.push_back(std::move(record));
+    flushInternal();
+    spillOverflow();
     report();
+}
+
+bool DailyWriter::writeRecord(const Record& record) {
+    QString path;
+    const bool written = writeOne(record, &path);
+    if (written)
+        failing_ = false;
+    else
+        noteFailure(path);
+    report();
+    return written;
 }
 
 void DailyWriter::report() {

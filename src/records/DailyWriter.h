@@ -10,6 +10,8 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -33,8 +35,13 @@ public:
         std::vector<QString> values;
     };
 
-    // More kept records than this and the oldest is given up (weeks of dosing records).
+    // More kept records than this and the oldest half is handed to the spill (weeks of
+    // dosing records); memory stays bounded and nothing is dropped.
     static constexpr std::size_t kMaxKept = 100000;
+    // Takes records kept too long out of memory (to the recovery file); true when they are
+    // safe. A spill that fails leaves them in memory and is tried again once as many more
+    // have come.
+    using Spill = std::function<bool(const std::vector<Record>& records)>;
 
     // A last try for the kept records, without a report.
     virtual ~DailyWriter();
@@ -48,13 +55,17 @@ public:
     // The kept records, oldest first.
     std::vector<Record> keptRecords() const { return {kept_.begin(), kept_.end()}; }
     // Gives up the kept records (they have been saved elsewhere).
-    void dropKept() { kept_.clear(); }
+    void dropKept();
     // Writes the kept records, oldest first. A file that fails keeps its own records (in
     // their order) without holding back the records of other files. Returns true when none
     // are left. Every new record tries this first anyway.
     bool flushKept();
-    // Records of an earlier run, written to their own days' tables (kept when they fail).
-    void restore(std::vector<Record> records);
+    // Where kept records go past kMaxKept.
+    void setSpill(Spill spill) { spill_ = std::move(spill); }
+    // Every append to a day table in this process goes under this lock, one record at a
+    // time, so that a writer on another thread (the recovery) can hold a table still across
+    // several records of its own.
+    static std::recursive_mutex& tablesLock();
     // The text of the last failure, for a maintainer.
     const QString& lastError() const { return lastError_; }
     // Something other than a table found under a day file's name is reported here.
@@ -73,6 +84,10 @@ protected:
     // Writes a record stamped `moment`: its date names the file. Kept records go first.
     void write(const QDateTime& moment, std::vector<QString> values);
 
+    // Writes one record now, neither keeping it nor writing kept ones first; true when
+    // written. A failure is reported as any other.
+    bool writeRecord(const Record& record);
+
     // TIME: always 24-hour HH:mm:ss.
     static QString timeText(const QDateTime& moment);
 
@@ -84,6 +99,8 @@ private:
     };
     bool writeOne(const Record& record, QString* path);
     bool flushInternal();
+    void spillOverflow();
+    void forget(const QDate& day, std::size_t count);
     bool setAside(const QString& path, Aside why);
     void report();
     void noteFailure(const QString& path);
@@ -98,6 +115,9 @@ private:
     OnFailure policy_;
     bool durable_ = true;
     std::deque<Record> kept_;
+    std::map<QDate, std::size_t> perDay_; // kept records by day
+    Spill spill_;
+    std::size_t spillAt_ = kMaxKept; // kept records past which the oldest are spilled
     bool failing_ = false;
     QString reportPath_; // a failure to hand to the callback once the state is settled
     std::vector<MovedAside> movedAside_; // the same, for files moved aside

@@ -157,6 +157,14 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = other.release();
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
     // Closes now and tells whether the close worked (a late write error shows here).
@@ -201,6 +209,16 @@ Entry entryAt(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return errno == ENOENT ? Entry::Missing : Entry::Other;
     return S_ISREG(st.st_mode) ? Entry::RegularFile : Entry::Other;
+}
+
+QString moveAside(const QString& path) {
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; entryAt(aside) != Entry::Missing; ++n)
+        aside = path + QStringLiteral(".damaged%1").arg(n);
+    // rename() moves a link itself, never what it points to.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return {};
+    return aside;
 }
 
 int openRegular(const QString& path, QString* error) {
@@ -298,66 +316,121 @@ bool append(const QString& path, const std::vector<QString>& values, QString* er
     return appendRecord(path, values, error, options) == Outcome::Written;
 }
 
+namespace {
+// An open table with its layout and size, as an append or a count finds it.
+struct OpenTable {
+    Fd fd{-1};
+    Layout layout;
+    qint64 fileSize = 0;
+};
+
+// Opens a table for writing without following a link and without waiting on a FIFO; with
+// `lock`, holds the exclusive lock while it reads the header.
+Outcome openTable(const QString& path, bool lock, OpenTable* t, QString* err) {
+    const QByteArray native = QFile::encodeName(path);
+    t->fd = Fd(::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (t->fd.get() < 0) {
+        const int e = errno;
+        if (e == ELOOP || e == EISDIR || e == ENXIO) {
+            *err = QStringLiteral("%1: not a regular file").arg(path);
+            return Outcome::NotAFile;
+        }
+        *err = sysError(path, e);
+        return Outcome::Failed;
+    }
+    struct stat st {};
+    if (::fstat(t->fd.get(), &st) != 0) {
+        *err = sysError(path, errno);
+        return Outcome::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *err = QStringLiteral("%1: not a regular file").arg(path);
+        return Outcome::NotAFile;
+    }
+    if (lock && !lockForWriting(t->fd.get())) {
+        *err = errno == EWOULDBLOCK ? QStringLiteral("%1: locked by another program").arg(path)
+                                    : sysError(path, errno);
+        return Outcome::Failed;
+    }
+    if (::fstat(t->fd.get(), &st) != 0) { // the size once the lock is held
+        *err = sysError(path, errno);
+        return Outcome::Failed;
+    }
+    t->fileSize = st.st_size;
+    char head[kHeaderSize];
+    if (t->fileSize < kHeaderSize) {
+        *err = QStringLiteral("%1: not a table (too short for a table header)").arg(path);
+        return Outcome::NotATable;
+    }
+    if (!preadAll(t->fd.get(), head, kHeaderSize, 0)) {
+        *err = sysError(path, errno);
+        return Outcome::Failed;
+    }
+    const int headerLength = le16(head + 8);
+    if (headerLength < kHeaderSize + 1 || headerLength > t->fileSize) {
+        *err = QStringLiteral("%1: not a table (bad header length)").arg(path);
+        return Outcome::NotATable;
+    }
+    QByteArray header(headerLength, '\0');
+    if (!preadAll(t->fd.get(), header.data(), headerLength, 0)) {
+        *err = sysError(path, errno);
+        return Outcome::Failed;
+    }
+    QString why;
+    if (!parseLayout(header.constData(), headerLength, &t->layout, &why)) {
+        *err = QStringLiteral("%1: not a table (%2)").arg(path, why);
+        return Outcome::NotATable;
+    }
+    return Outcome::Written;
+}
+
+// The records an append builds on: the last counted record that is really in the file. A
+// crash between a record and its count leaves one whole record with the end marker behind
+// it: that record was written completely and other readers may already show it, so it is
+// counted. Anything else past the count (a record cut short) is overwritten.
+qint64 committedCount(const OpenTable& t) {
+    const Layout& layout = t.layout;
+    const qint64 present = (t.fileSize - layout.headerLength) / layout.recordLength;
+    qint64 count = std::min<qint64>(layout.count, present);
+    if (count + 1 == present &&
+        t.fileSize == layout.headerLength + present * layout.recordLength + 1) {
+        char flag = 0, end = 0;
+        if (preadAll(t.fd.get(), &flag, 1, layout.headerLength + count * layout.recordLength) &&
+            preadAll(t.fd.get(), &end, 1, t.fileSize - 1) && end == kFileEnd &&
+            (flag == ' ' || flag == '*'))
+            count = present;
+    }
+    return count;
+}
+} // namespace
+
+qint64 settledCount(const QString& path, const std::vector<DbfField>& layout) {
+    OpenTable t;
+    QString err;
+    if (openTable(path, true, &t, &err) != Outcome::Written || !sameLayout(t.layout.fields, layout))
+        return 0;
+    const qint64 count = committedCount(t);
+    if (count != qint64(t.layout.count)) {
+        char counted[4];
+        putLe32(counted, quint32(count));
+        if (!pwriteAll(t.fd.get(), counted, sizeof counted, 4) || ::fdatasync(t.fd.get()) != 0)
+            return count; // counted by the next append instead
+    }
+    return count;
+}
+
 Outcome appendRecord(const QString& path, const std::vector<QString>& values, QString* error,
                      const AppendOptions& options) {
     QString dummy;
     QString& err = error ? *error : dummy;
-    const QByteArray native = QFile::encodeName(path);
-    // No link is followed and no FIFO waited on: only a regular file is ever written.
-    Fd fd(::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0) {
-        const int e = errno;
-        if (e == ELOOP || e == EISDIR || e == ENXIO) {
-            err = QStringLiteral("%1: not a regular file").arg(path);
-            return Outcome::NotAFile;
-        }
-        err = sysError(path, e);
-        return Outcome::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        err = sysError(path, errno);
-        return Outcome::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        err = QStringLiteral("%1: not a regular file").arg(path);
-        return Outcome::NotAFile;
-    }
-    if (!lockForWriting(fd.get())) {
-        err = errno == EWOULDBLOCK ? QStringLiteral("%1: locked by another program").arg(path)
-                                   : sysError(path, errno);
-        return Outcome::Failed;
-    }
-    if (::fstat(fd.get(), &st) != 0) { // the size once the lock is held
-        err = sysError(path, errno);
-        return Outcome::Failed;
-    }
-    const qint64 fileSize = st.st_size;
-    char head[kHeaderSize];
-    if (fileSize < kHeaderSize) {
-        err = QStringLiteral("%1: not a table (too short for a table header)").arg(path);
-        return Outcome::NotATable;
-    }
-    if (!preadAll(fd.get(), head, kHeaderSize, 0)) {
-        err = sysError(path, errno);
-        return Outcome::Failed;
-    }
-    const int headerLength = le16(head + 8);
-    if (headerLength < kHeaderSize + 1 || headerLength > fileSize) {
-        err = QStringLiteral("%1: not a table (bad header length)").arg(path);
-        return Outcome::NotATable;
-    }
-    QByteArray header(headerLength, '\0');
-    if (!preadAll(fd.get(), header.data(), headerLength, 0)) {
-        err = sysError(path, errno);
-        return Outcome::Failed;
-    }
-    Layout layout;
-    QString why;
-    if (!parseLayout(header.constData(), headerLength, &layout, &why)) {
-        err = QStringLiteral("%1: not a table (%2)").arg(path, why);
-        return Outcome::NotATable;
-    }
+    OpenTable table;
+    const Outcome opened = openTable(path, true, &table, &err);
+    if (opened != Outcome::Written)
+        return opened;
+    const Layout& layout = table.layout;
+    Fd& fd = table.fd;
+    const qint64 fileSize = table.fileSize;
+    const int headerLength = layout.headerLength;
     if (options.layout && !sameLayout(layout.fields, *options.layout)) {
         err = QStringLiteral("%1: a table of another layout").arg(path);
         return Outcome::OtherLayout;
@@ -369,20 +442,7 @@ Outcome appendRecord(const QString& path, const std::vector<QString>& values, QS
                   .arg(layout.fields.size());
         return Outcome::Failed;
     }
-
-    // The new record goes after the last counted record that is really in the file. A crash
-    // between a record and its count leaves one whole record with the end marker behind it:
-    // that record was written completely and other readers may already show it, so it is
-    // counted. Anything else past the count (a record cut short) is overwritten.
-    const qint64 present = (fileSize - headerLength) / layout.recordLength;
-    qint64 count = std::min<qint64>(layout.count, present);
-    if (count + 1 == present && fileSize == headerLength + present * layout.recordLength + 1) {
-        char flag = 0, end = 0;
-        if (preadAll(fd.get(), &flag, 1, headerLength + count * layout.recordLength) &&
-            preadAll(fd.get(), &end, 1, fileSize - 1) && end == kFileEnd &&
-            (flag == ' ' || flag == '*'))
-            count = present;
-    }
+    const qint64 count = committedCount(table);
     if (count >= 0xFFFFFFFFLL) {
         err = QStringLiteral("%1: table full").arg(path);
         return Outcome::Failed;

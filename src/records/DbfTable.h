@@ -48,6 +48,10 @@ struct AppendOptions {
 // end marker. A write that fails part-way leaves the table as it was.
 Outcome appendRecord(const QString& path, const std::vector<QString>& values, QString* error,
                      const AppendOptions& options = {});
+// The records of a table with these fields as an append builds on them: the counted ones
+// and one whole record a crash left uncounted, which is counted now (so that every reader
+// sees it); 0 for anything that is not such a table.
+qint64 settledCount(const QString& path, const std::vector<DbfField>& layout);
 // The same, true when written.
 bool append(const QString& path, const std::vector<QString>& values, QString* error,
             const QDate& updated = QDate());
@@ -59,6 +63,10 @@ TableCheck checkTable(const QString& path);
 // else (a link, FIFO, folder or device).
 enum class Entry { Missing, RegularFile, Other };
 Entry entryAt(const QString& path);
+// Moves what stands at path (a file, a link itself, a FIFO, a folder) aside to
+// path + ".damaged", or ".damaged2", ".damaged3" ... when that is taken; the new path, or an
+// empty string when it could not be moved.
+QString moveAside(const QString& path);
 // Opens a file for reading without following a link and without blocking on a FIFO; -1
 // with *error set when it is missing, unreadable or not a regular file. The caller closes it.
 int openRegular(const QString& path, QString* error);

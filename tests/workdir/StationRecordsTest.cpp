@@ -3,11 +3,13 @@
 // for the next event, and what is unwritten at exit is written at the next start. Each case
 // runs in a child with a mount namespace of its own, so a file can be made read-only for
 // root too.
+#include "Cp1251.h"
 #include "DailyTables.h"
 #include "DataModule.h"
 #include "EventList.h"
 #include "MainTexts.h"
 #include "MainUnitKorvel.h"
+#include "PrivateProfile.h"
 #include "Recovery.h"
 #include "Sandbox.h"
 #include "StationRoot.h"
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #include <sys/mount.h>
 
@@ -140,37 +144,52 @@ TEST(StationRecords, RecordsUnwrittenAtExitAreWrittenToTheirDaysAtTheNextStart) 
     EXPECT_TRUE(journalTexts(work.path()).empty());
     ASSERT_TRUE(QFile::exists(recovery::filePath(work.path())));
 
-    // The next start writes them, in order, before anything of its own.
+    // The next start writes them, in order, before anything of its own: a backlog this small
+    // is written before the start goes on.
     QStringList events;
-    TDM dm(work.path(), [&](const QString& text, QRgb) { events << text; });
-    EXPECT_EQ(dm.recoverUnwritten(), 3);
+    std::mutex eventsLock;
+    TDM dm(work.path(), [&](const QString& text, QRgb) {
+        std::lock_guard lock(eventsLock);
+        events << text;
+    });
+    dm.recoverUnwritten();
     dm.journal("start", 0);
+    ASSERT_TRUE(dm.waitRecovered(10000));
+    EXPECT_EQ(dm.recoveredCount(), 3);
     EXPECT_EQ(join(journalTexts(work.path())), "first | second | exit | start");
     DbfReader r;
     ASSERT_TRUE(r.open(table, nullptr));
     EXPECT_EQ(r.number(1, 3), 1);
     EXPECT_EQ(r.number(2, 3), 2);
-    EXPECT_EQ(events, QStringList{MainTextStore::get()->lngRecovered + " 3"});
+    {
+        std::lock_guard lock(eventsLock);
+        EXPECT_EQ(events, QStringList{MainTextStore::get()->lngRecovered + " 3"});
+    }
     EXPECT_FALSE(QFile::exists(recovery::filePath(work.path())));
     // Nothing is written twice at the start after that.
     TDM again(work.path(), {});
-    EXPECT_EQ(again.recoverUnwritten(), 0);
+    again.recoverUnwritten();
+    ASSERT_TRUE(again.waitRecovered(10000));
+    EXPECT_EQ(again.recoveredCount(), 0);
 }
 
 TEST(StationRecords, RecoveredRecordsGoToTheDayTheyBelongTo) {
     Homes homes;
     QTemporaryDir work;
     const QDate before(2010, 1, 5);
-    ASSERT_TRUE(recovery::save(
-        work.path(),
-        {{daily::kJournal,
-          {{before, {"23:59:59", "20100105", "tab\there, line\nbreak \\ ok", "1"}}}},
-         {daily::kDosing,
-          {{before,
-            {"23:59:58", "20100105", "23", "59", "2", "1000", "05", "1012", "Automatik"}}}}},
-        nullptr));
+    ASSERT_TRUE(
+        recovery::Store(work.path(), {})
+            .append({{daily::kJournal,
+                      {{before, {"23:59:59", "20100105", "tab\there, line\nbreak \\ ok", "1"}}}},
+                     {daily::kDosing,
+                      {{before,
+                        {"23:59:58", "20100105", "23", "59", "2", "1000", "05", "1012",
+                         "Automatik"}}}}},
+                    nullptr));
     TDM dm(work.path(), {});
-    EXPECT_EQ(dm.recoverUnwritten(), 2);
+    dm.recoverUnwritten();
+    ASSERT_TRUE(dm.waitRecovered(10000));
+    EXPECT_EQ(dm.recoveredCount(), 2);
     DbfReader r;
     ASSERT_TRUE(r.open(daily::fileName(work.path(), daily::kJournal, before), nullptr));
     ASSERT_EQ(r.recordCount(), 1);
@@ -179,6 +198,47 @@ TEST(StationRecords, RecoveredRecordsGoToTheDayTheyBelongTo) {
     ASSERT_EQ(r.recordCount(), 1);
     EXPECT_EQ(r.number(0, 7), 1012);
     EXPECT_EQ(r.text(0, 8), "Automatik");
+}
+
+// Every text the station journals, in either language and with the arguments it carries,
+// survives the journal's code page: what the operator reads back is what was said.
+TEST(StationRecords, EveryJournalledTextSurvivesWindows1251) {
+    Homes homes;
+    QTemporaryDir work;
+    QStringList said;
+    auto roundTrips = [](const QString& text) {
+        return cp1251::decode(cp1251::encode(text)) == text;
+    };
+    for (const MainTexts& t :
+         {MainTexts::defaults(),
+          MainTexts::load(PrivateProfile(QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini")))}) {
+#define KORVEL_CHECK_TEXT(name, russian) said << t.name;
+        KORVEL_MAIN_TEXTS(KORVEL_CHECK_TEXT)
+#undef KORVEL_CHECK_TEXT
+    }
+    // The texts made with their arguments: a file moved aside, lines rejected, records
+    // recovered.
+    const QDate day = QDate::currentDate();
+    ASSERT_TRUE(recovery::Store(work.path(), {})
+                    .append({{daily::kJournal,
+                              {{day, {"07:00:00", day.toString("yyyyMMdd"), "good", "0"}},
+                               {day, {"07:00:00", day.toString("yyyyMMdd"), "short"}}}}},
+                            nullptr));
+    std::mutex lock;
+    TDM dm(work.path(), [&](const QString& text, QRgb) {
+        std::lock_guard hold(lock);
+        said << text;
+    });
+    dm.reportMovedAside(daily::fileName(work.path(), daily::kJournal, day),
+                        daily::fileName(work.path(), daily::kJournal, day) + ".damaged");
+    dm.recoverUnwritten();
+    ASSERT_TRUE(dm.waitRecovered(10000));
+    std::lock_guard hold(lock);
+    const MainTexts& t = *MainTextStore::get();
+    for (const QString& made : {t.lngFileAside, t.lngRecoveryRejected, t.lngRecovered})
+        EXPECT_EQ(said.filter(made + ' ').size(), 1) << made.toStdString();
+    for (const QString& text : said)
+        EXPECT_TRUE(roundTrips(text)) << text.toStdString();
 }
 
 } // namespace

@@ -22,11 +22,38 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
           [this](const QString& file) { reportWriteFailure(journalFailure_, file); }),
       archive(
           workDir, [this] { return maxArhDay(); },
-          [this](const QString& file) { reportWriteFailure(events_, file); }) {
+          [this](const QString& file) { reportWriteFailure(events_, file); }),
+      recovery_(workDir, {[this](const QString& file, const QString& movedTo) {
+                              reportMovedAside(file, movedTo);
+                          },
+                          [this](int count, const QString& rejectedFile) {
+                              if (events_)
+                                  events_(MainTextStore::get()->lngRecoveryRejected +
+                                              QStringLiteral(" %1, %2").arg(count).arg(
+                                                  QFileInfo(rejectedFile).fileName()),
+                                          kRed);
+                          },
+                          [this](int count) {
+                              if (events_)
+                                  events_(MainTextStore::get()->lngRecovered + QLatin1Char(' ') +
+                                              QString::number(count),
+                                          kBlack);
+                          },
+                          [this](const QString& file) { reportWriteFailure(events_, file); },
+                          [this](const QString& file, const QString& movedTo, DailyWriter::Aside) {
+                              reportMovedAside(file, movedTo);
+                          },
+                          [this] { return maxArhDay(); }}) {
     for (DailyWriter* w : std::initializer_list<DailyWriter*>{&dosing, &journalWriter, &archive})
         w->setAsideReport([this](const QString& file, const QString& movedTo, DailyWriter::Aside) {
             reportMovedAside(file, movedTo);
         });
+    dosing.setSpill([this](const std::vector<DailyWriter::Record>& records) {
+        return spill(dosing.prefix(), records);
+    });
+    journalWriter.setSpill([this](const std::vector<DailyWriter::Record>& records) {
+        return spill(journalWriter.prefix(), records);
+    });
     thread.setGoodAnswerSteps([this] { VerifyAlarms(); }, [this] { CompleteDoza(); },
                               [this] { Arhive(); });
     thread.setEveryCycleStep([this] { retryKept(); });
@@ -58,6 +85,8 @@ void TDM::startPolling() {
 void TDM::stopPolling() {
     if (thread.isRunning())
         thread.stop();
+    // What the recovery has not written yet stays in its file for the next start.
+    recovery_.stop();
     // Dosing records kept after a failed write get one more chance before the end.
     dosing.flushKept();
 }
@@ -113,34 +142,9 @@ void TDM::retryJournal() {
     journalKept_.store(journalWriter.keptCount() > 0);
 }
 
-int TDM::recoverUnwritten() {
-    int skipped = 0;
-    int count = 0;
-    for (recovery::Kind& kind : recovery::load(workDir_, &skipped)) {
-        DailyWriter* writer = nullptr;
-        if (kind.prefix == dosing.prefix())
-            writer = &dosing;
-        else if (kind.prefix == journalWriter.prefix())
-            writer = &journalWriter;
-        if (!writer)
-            continue;
-        count += int(kind.records.size());
-        writer->restore(std::move(kind.records));
-    }
-    journalKept_.store(journalWriter.keptCount() > 0);
-    if (count == 0 && skipped == 0)
-        return 0;
-    // The file now lists exactly what is still unwritten.
-    recoveryPending_ = dosing.keptCount() + journalWriter.keptCount() > 0;
-    QString error;
-    if (recoveryPending_ ? !recovery::save(workDir_, keptKinds(), &error)
-                         : !recovery::remove(workDir_))
-        QTextStream(stderr) << "korvel: "
-                            << (error.isEmpty() ? recovery::filePath(workDir_) : error) << Qt::endl;
-    if (count > 0 && events_)
-        events_(MainTextStore::get()->lngRecovered + QLatin1Char(' ') + QString::number(count),
-                kBlack);
-    return count;
+void TDM::recoverUnwritten() {
+    recovery_.start();
+    recovery_.waitIdle(250);
 }
 
 std::vector<recovery::Kind> TDM::keptKinds() const {
@@ -148,20 +152,30 @@ std::vector<recovery::Kind> TDM::keptKinds() const {
             {journalWriter.prefix(), journalWriter.keptRecords()}};
 }
 
+bool TDM::spill(const QString& prefix, const std::vector<DailyWriter::Record>& records) {
+    QString error;
+    if (!recovery_.append({{prefix, records}}, &error)) {
+        QTextStream(stderr) << "korvel: " << error << Qt::endl;
+        return false;
+    }
+    if (events_)
+        events_(MainTextStore::get()->lngKeptSpilled + QLatin1Char(' ') +
+                    QString::number(records.size()),
+                kBlack);
+    return true;
+}
+
 int TDM::saveUnwritten() {
+    recovery_.stop();
     dosing.flushKept();
     journalWriter.flushKept();
     const std::vector<recovery::Kind> kinds = keptKinds();
     const int count = int(kinds[0].records.size() + kinds[1].records.size());
-    if (count == 0) {
-        // Everything an earlier run left has been written meanwhile.
-        if (recoveryPending_ && recovery::remove(workDir_))
-            recoveryPending_ = false;
+    if (count == 0)
         return 0;
-    }
     QString error;
     QTextStream err(stderr);
-    if (recovery::save(workDir_, kinds, &error)) {
+    if (recovery_.append(kinds, &error)) {
         err << "korvel: " << count << " records could not be written; they are kept in "
             << recovery::filePath(workDir_) << " and will be written at the next start" << Qt::endl;
     } else {
@@ -174,7 +188,6 @@ int TDM::saveUnwritten() {
     dosing.dropKept();
     journalWriter.dropKept();
     journalKept_.store(false);
-    recoveryPending_ = false;
     return count;
 }
 
@@ -199,7 +212,7 @@ void TDM::reportWriteFailure(const EventSink& sink, const QString& fileName) {
 void TDM::reportMovedAside(const QString& fileName, const QString& movedTo) {
     if (events_)
         events_(MainTextStore::get()->lngFileAside + QLatin1Char(' ') +
-                    QFileInfo(fileName).fileName() + QStringLiteral(" → ") +
+                    QFileInfo(fileName).fileName() + QStringLiteral(" -> ") +
                     QFileInfo(movedTo).fileName(),
                 kRed);
 }

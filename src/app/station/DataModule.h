@@ -54,12 +54,19 @@ public:
     void Arhive();
     void Jurnal(const QString& text, int code);
 
-    // At start, before polling: records an earlier run could not write are written into
-    // their own days' tables, and one event line says how many. Returns that number.
-    int recoverUnwritten();
-    // At the end, after the last record: one more try for the kept dosing and journal
-    // records, and what is still unwritten goes to the recovery file (failing that, one
-    // line per record on the error output). Returns the number of records saved.
+    // At start: records an earlier run could not write go into their own days' tables on a
+    // thread of their own, beside polling, and one event line says how many once they are
+    // all written. A small backlog is written before this returns (at most a quarter of a
+    // second), so that it comes ahead of the run's first records.
+    void recoverUnwritten();
+    // Waits until the recovery has written what it can; true when it has before the deadline.
+    bool waitRecovered(int milliseconds) { return recovery_.waitIdle(milliseconds); }
+    // Records the recovery has written in this run.
+    int recoveredCount() const { return recovery_.written(); }
+    // At the end, after the last record: the recovery stops (what it has not written stays
+    // in the recovery file), the kept dosing and journal records get one more try, and what
+    // is still unwritten is added to the recovery file (failing that, one line per record on
+    // the error output). Returns the number of records saved.
     int saveUnwritten();
 
     QString workDir() const { return workDir_; }
@@ -87,6 +94,9 @@ public:
     };
     void setNetworkHooks(NetworkHooks hooks);
 
+    // One red event line: what stood under a file's name was moved aside.
+    void reportMovedAside(const QString& fileName, const QString& movedTo);
+
     // The dosing task's way to the controller.
     SetpointSend& setpointSend() { return setpoints; }
 
@@ -100,7 +110,8 @@ private:
 
     int maxArhDay() const { return maxArhDay_.load(); }
     void reportWriteFailure(const EventSink& sink, const QString& fileName);
-    void reportMovedAside(const QString& fileName, const QString& movedTo);
+    // Records kept too long in memory go to the recovery file, with one event line.
+    bool spill(const QString& prefix, const std::vector<DailyWriter::Record>& records);
     // Every poll cycle: kept records of every kind are tried again.
     void retryKept();
     void retryJournal();
@@ -116,12 +127,12 @@ private:
     std::atomic<bool> journalKept_{false};
     NetworkHooks network_;
     int linkStatePublished_ = -1; // poll thread only
-    // The recovery file still lists records from an earlier run.
-    bool recoveryPending_ = false;
     // Receives the poll cycle's retry requests on the window thread.
     QObject windowThread_;
 
     DosingRecorder dosing;
     JournalWriter journalWriter;
     ArchiveWriter archive;
+    // Last, so that it stops first: its worker reports through the members above.
+    recovery::Store recovery_;
 };
