@@ -48,14 +48,13 @@ void exportMessages(QtMsgType type, const QMessageLogContext&, const QString& te
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// One station per working folder. A second one says why and ends at once, writing nothing;
-// a message box only on a real display, never holding up a start without one.
+// One station per working folder. A second one, or one that can take no lock at all, says why
+// and ends at once, writing nothing; a message box only on a real display, never holding up
+// a start without one.
 bool lockWorkDir(WorkDirLock& lock, const QString& workDir) {
     QString message;
     const WorkDirLock::Result result = lock.acquire(workDir, &message);
-    if (result == WorkDirLock::Result::Unlocked)
-        QTextStream(stderr) << "korvel: " << message << Qt::endl;
-    if (result != WorkDirLock::Result::Busy)
+    if (result == WorkDirLock::Result::Held)
         return true;
     QTextStream(stderr) << "korvel: " << message << Qt::endl;
     const QString platform = QGuiApplication::platformName();
@@ -63,7 +62,9 @@ bool lockWorkDir(WorkDirLock& lock, const QString& workDir) {
         const MainTexts texts =
             MainTexts::load(PrivateProfile(lang::filePath(workDir, Settings::load().Language)));
         QMessageBox::critical(nullptr, texts.lngError,
-                              texts.lngDirBusy + QLatin1Char(' ') + workDir);
+                              result == WorkDirLock::Result::Busy
+                                  ? texts.lngDirBusy + QLatin1Char(' ') + workDir
+                                  : message);
     }
     return false;
 }
@@ -174,6 +175,9 @@ int main(int argc, char* argv[]) {
     StationRoot root({workDir, cl.device, Settings::filePath(), cl.mqtt});
     TMainFormKorvel& mainForm = root.mainForm();
     main = &mainForm;
+    // Something that stood under the lock file's name was moved aside to take the lock.
+    if (!workDirLock.movedAside().isEmpty())
+        root.dataModule().reportMovedAside(workDirLock.movedAside(), workDirLock.movedTo());
 
     // 6. the splash goes
     delete splash;

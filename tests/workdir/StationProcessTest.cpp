@@ -97,6 +97,53 @@ TEST(StationProcess, ASecondStationInTheSameFolderIsRefusedAndWritesNothing) {
     EXPECT_EQ(count(records, texts().lngExitPrg, 2), 1) << dump(records);
 }
 
+// A folder or a link under the lock file's name is moved aside and a real lock taken: it
+// can no more let a second station in than a lock file can.
+TEST(StationProcess, ALockFileThatIsAFolderOrALinkDoesNotSwitchTheLockOff) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a link");
+        Folders f;
+        QTemporaryDir elsewhere, otherHome;
+        const QString lockFile = f.work.filePath(".korvel.lock");
+        const QString outside = elsewhere.filePath("outside");
+        if (folder) {
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+        } else {
+            QFile o(outside);
+            ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+            o.write("outside\n");
+            o.close();
+            ASSERT_TRUE(QFile::link(outside, lockFile));
+        }
+        StationProcess first({f.work.path(), f.home.path(), f.noLine()});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QFile l(lockFile);
+                return !QFileInfo(lockFile).isSymLink() && l.open(QIODevice::ReadOnly) &&
+                       l.readAll().trimmed().toLongLong() == first.pid();
+            },
+            10s, "the first station to take the folder", 50ms))
+            << first.errorOutput().toStdString();
+        StationProcess second({f.work.path(), otherHome.path(), f.noLine()});
+        EXPECT_GT(second.wait(10000), 0) << "the second station ran";
+        EXPECT_TRUE(second.errorOutput().contains("in use by another station"))
+            << second.errorOutput().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); },
+                              20s, "the first station's start record", 50ms));
+        EXPECT_EQ(first.stop(), 0);
+        EXPECT_EQ(count(journal(f.work.path()), texts().lngFileAside + " .korvel.lock", 1), 1)
+            << dump(journal(f.work.path()));
+        if (folder) {
+            EXPECT_TRUE(QFileInfo(lockFile + ".damaged").isDir());
+        } else {
+            EXPECT_TRUE(QFileInfo(lockFile + ".damaged").isSymLink());
+            QFile o(outside);
+            ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+            EXPECT_EQ(o.readAll(), "outside\n");
+        }
+    }
+}
+
 TEST(StationProcess, AFifoAndADanglingLinkNamedLikeDayFilesNeitherFreezeNorMisdirect) {
     Folders f;
     QTemporaryDir elsewhere;
