@@ -133,7 +133,16 @@ QString printFailure(const QPrinter& printer) {
 }
 
 bool checkWritable(const QString& path, QString* error) {
-    const bool existed = QFileInfo::exists(path);
+    // Only a regular file is written: opening a FIFO or a device would wait for a reader for
+    // ever, or write where no report belongs.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        if (error)
+            *error = MainTextStore::get()->lngErrWrite + QLatin1Char(' ') + path +
+                     QStringLiteral(": not a regular file");
+        return false;
+    }
+    const bool existed = target.exists();
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)

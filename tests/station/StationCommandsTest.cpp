@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -263,6 +264,35 @@ TEST(ExportOutput, SuccessNamesThePdfAndFailureGivesOneMessage) {
             }
         }
     }
+}
+
+// A PDF path that is a FIFO or a folder is refused at once with its one line, never waited on.
+TEST(ExportOutput, ATargetThatIsNotARegularFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QDate day(2010, 3, 5);
+    writeJournal(dir.path(), day, {{"07:00:00", "Запуск программы", 0}});
+    writeArchive(dir.path(), day);
+    const QString fifo = dir.filePath("fifo.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = dir.filePath("folder.pdf");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& target : {fifo, folder}) {
+        for (const std::vector<std::string>& kind :
+             {std::vector<std::string>{"journal"}, {"history", "--doser", "1"}}) {
+            std::vector<std::string> args = {"--export",   kind[0], "--date",
+                                             "2010-03-05", "--pdf", target.toStdString()};
+            args.insert(args.end(), kind.begin() + 1, kind.end());
+            StationRun run(dir.path(), StationRun::Screen::Offscreen);
+            ASSERT_TRUE(run.start(args));
+            ASSERT_TRUE(run.waitForEnd(15000)) << kind[0] << " waits on " << target.toStdString();
+            EXPECT_NE(run.exitStatus(), 0) << kind[0];
+            const std::string err = run.errorOutput();
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << kind[0] << ": " << err;
+            EXPECT_NE(err.find("not a regular file"), std::string::npos) << kind[0] << ": " << err;
+        }
+    }
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 } // namespace

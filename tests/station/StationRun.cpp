@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,7 +61,10 @@ bool StationRun::start(const std::vector<std::string>& args) {
     const std::string dir = workDir_.toStdString();
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-    std::vector<char*> argv{const_cast<char*>(KORVEL_PATH)};
+    // KORVEL_STATION runs the tests against another build of the station (an installed one).
+    const char* station =
+        std::getenv("KORVEL_STATION") ? std::getenv("KORVEL_STATION") : KORVEL_PATH;
+    std::vector<char*> argv{const_cast<char*>(station)};
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -68,7 +72,7 @@ bool StationRun::start(const std::vector<std::string>& args) {
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int rc = ::posix_spawn(&pid_, KORVEL_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawn(&pid_, station, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
