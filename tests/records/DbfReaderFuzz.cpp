@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int fields = int(reader.fields().size());
-    long long sum = 0;
+    unsigned long long sum = 0; // wraps, as it may: only the reads count
     for (int r = 0; r < reader.recordCount(); ++r) {
         sum += reader.deleted(r);
         for (int f = 0; f < fields; ++f) {
             sum += reader.text(r, f).size();
-            sum += reader.number(r, f);
+            sum += static_cast<unsigned long long>(reader.number(r, f));
             sum += reader.date(r, f).isValid();
             sum += reader.raw(r, f).size();
         }
