@@ -150,13 +150,22 @@ void StationRoot::startPublishing(const Options& options) {
     o.user = config.user;
     o.password = config.password;
     o.caFile = config.caFile;
-    // Told on the network thread; the window's event path takes it from there.
-    network_ = std::make_unique<mqtt::PlantPublisher>(o, [this](bool working, const QString& why) {
+    // Told on the network thread; the window's event path takes it from there. Publishing is
+    // the station's own affair, not the plant's: its trouble is a message (journal code 0),
+    // never an alarm among the plant's.
+    network_ = std::make_unique<mqtt::PlantPublisher>(o, [this](const mqtt::News& news) {
         const auto t = MainTextStore::get();
-        if (working)
+        switch (news.kind) {
+        case mqtt::News::Kind::Stopped:
+            main_->AvariaMemo(t->lngMqttStopped + QLatin1Char(' ') + news.why, colours::kBlack);
+            break;
+        case mqtt::News::Kind::Dropping:
+            main_->AvariaMemo(t->lngMqttDropping.arg(news.drops), colours::kBlack);
+            break;
+        case mqtt::News::Kind::Works:
             main_->AvariaMemo(t->lngMqttWorks, colours::kBlue);
-        else
-            main_->AvariaMemo(t->lngMqttStopped + QLatin1Char(' ') + why, colours::kRed);
+            break;
+        }
     });
     mqtt::PlantPublisher* net = network_.get();
     dm_.setNetworkHooks({

@@ -109,6 +109,8 @@ class PrivateProfile;
     X(lngMqttOff, "Публикация на брокер MQTT отключена:")                                          \
     /* "<text> <why>": publishing stopped working; told once, not once per attempt */              \
     X(lngMqttStopped, "Публикация на брокер MQTT прервана:")                                       \
+    /* "%1": how often the connection dropped in the ten minutes after the line above */           \
+    X(lngMqttDropping, "Публикация на брокер MQTT прервана %1 раз за 10 мин")                      \
     X(lngMqttWorks, "Публикация на брокер MQTT восстановлена")
 
 struct MainTexts {

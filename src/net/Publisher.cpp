@@ -6,8 +6,12 @@
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -15,7 +19,6 @@
 namespace mqtt {
 
 namespace {
-constexpr int kKeepAliveS = 30;
 constexpr int kLoopMs = 100;
 // Records sent ahead of their acknowledgement: libmosquitto's own limit is 20, the broker's
 // for its clients too.
@@ -30,11 +33,51 @@ void initLibrary() {
     (void)once;
 }
 
+const QString& noAnswer() {
+    static const QString text = QStringLiteral("no answer from the broker");
+    return text;
+}
+
 QString connackText(int rc) {
     return QString::fromUtf8(mosquitto_connack_string(rc));
 }
 QString errorText(int rc) {
+    // A broker that stopped answering, before or after accepting the connection: libmosquitto
+    // has no text of its own for it.
+    if (rc == MOSQ_ERR_KEEPALIVE)
+        return noAnswer();
     return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+// Whether the connection's socket is closed while libmosquitto still takes the connection for
+// one being made. Over TLS it does so for a refused connection, and its loop then finds the
+// socket ready at once and goes round without pause until the answer's deadline.
+bool socketClosed(struct mosquitto* m) {
+    const int fd = mosquitto_socket(m);
+    if (fd < 0)
+        return false;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+}
+
+// Why a connection failed, from the error number its last call left: the connection's own
+// error where it is one.
+QString connectionError(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case EADDRNOTAVAIL:
+        return QString::fromLocal8Bit(strerror(error));
+    default:
+        return QStringLiteral("the connection to the broker failed");
+    }
 }
 } // namespace
 
@@ -42,7 +85,7 @@ Publisher::Publisher(Options options, StateSink onState)
     : options_(std::move(options)), onState_(std::move(onState)),
       prefix_(options_.topic.toUtf8() + '/'),
       // Below the bound, so that past it there is always a waiting record to give up.
-      window_(std::clamp<std::size_t>(options_.queueLimit / 2, 1, kWindow)) {
+      window_(std::clamp<std::size_t>(options_.queueLimit / 2, 1, kWindow)), report_(onState_) {
     initLibrary();
     clientId_ = options_.clientId.isEmpty() ? QStringLiteral("korvel-%1-%2")
                                                   .arg(QSysInfo::machineHostName())
@@ -123,15 +166,8 @@ bool Publisher::connected() const {
     return connectedShared_;
 }
 
-void Publisher::setWorking(bool working, const QString& why) {
-    const int now = working ? 1 : 0;
-    if (working_ == now)
-        return;
-    // The first successful connection is no news; a first failure is.
-    const bool tell = !(working_ == -1 && working);
-    working_ = now;
-    if (tell && onState_)
-        onState_(working, why);
+OutageReport::Clock::time_point Publisher::reportNow() const {
+    return options_.reportClock ? options_.reportClock() : OutageReport::Clock::now();
 }
 
 void Publisher::onConnect(struct mosquitto*, void* self, int rc) {
@@ -152,7 +188,7 @@ void Publisher::onConnect(struct mosquitto*, void* self, int rc) {
     static const QByteArray online = "online";
     mosquitto_publish(p->m_, nullptr, p->topicOf("status").constData(), int(online.size()),
                       online.constData(), 1, true);
-    p->setWorking(true, {});
+    p->report_.works(p->reportNow());
 }
 
 void Publisher::onDisconnect(struct mosquitto*, void* self, int) {
@@ -203,10 +239,16 @@ bool Publisher::connectOnce() {
     }
     if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_connect_async(m_, options_.broker.host.toUtf8().constData(),
-                                     options_.broker.port, kKeepAliveS);
+                                     options_.broker.port, options_.keepAliveS);
+    const int error = errno;
     if (rc != MOSQ_ERR_SUCCESS) {
-        dropConnection(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+        dropConnection(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(error))
                                             : errorText(rc));
+        return false;
+    }
+    if (socketClosed(m_)) {
+        // Over TLS the connection is made within the call: refused, it is over already.
+        dropConnection(connectionError(error));
         return false;
     }
     return true;
@@ -228,7 +270,7 @@ void Publisher::dropConnection(const QString& why) {
         sent_ = 0;
         connectedShared_ = false;
     }
-    setWorking(false, why);
+    report_.failed(why, reportNow());
 }
 
 void Publisher::pump() {
@@ -294,12 +336,18 @@ void Publisher::run() {
     bool connecting = false;
     Clock::time_point connectDeadline;
     for (;;) {
+        report_.tick(reportNow());
         {
             std::unique_lock lock(mutex_);
             if (stop_)
                 break;
             if (!m_ && Clock::now() < nextAttempt) {
-                wake_.wait_until(lock, nextAttempt, [this] { return stop_; });
+                // Awake for the next attempt, or for a count of drops that is due before it.
+                Clock::time_point until = nextAttempt;
+                if (const auto due = report_.due())
+                    until = std::min(until, Clock::now() + std::max(*due - reportNow(),
+                                                                    Clock::duration::zero()));
+                wake_.wait_until(lock, until, [this] { return stop_; });
                 continue;
             }
         }
@@ -311,9 +359,10 @@ void Publisher::run() {
                 continue;
             }
             connecting = true;
-            connectDeadline = Clock::now() + std::chrono::seconds(kKeepAliveS);
+            connectDeadline = Clock::now() + std::chrono::seconds(options_.keepAliveS);
         }
         const int rc = mosquitto_loop(m_, kLoopMs, 1);
+        const int error = errno;
         if (connected_) {
             connecting = false;
             pump();
@@ -322,9 +371,11 @@ void Publisher::run() {
         if (!refused_.isEmpty())
             why = refused_;
         else if (rc != MOSQ_ERR_SUCCESS)
-            why = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : errorText(rc);
+            why = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(error)) : errorText(rc);
+        else if (connecting && socketClosed(m_))
+            why = connectionError(error);
         else if (connecting && Clock::now() > connectDeadline)
-            why = QStringLiteral("no answer from the broker");
+            why = noAnswer();
         else if (!connected_ && !connecting)
             why = QStringLiteral("the broker closed the connection");
         if (!why.isEmpty()) {

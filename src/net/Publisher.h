@@ -1,7 +1,11 @@
 #pragma once
 // The station's publisher to the plant's MQTT broker. It has a network thread of its own that
-// connects, reconnects (backing off to at most 30 s) and sends; callers on any thread only
-// hand over messages and never wait for the network, the broker or a name lookup.
+// connects, reconnects and sends; callers on any thread only hand over messages and never wait
+// for the network, the broker or a name lookup. Every failed attempt, refused, unanswered or
+// cut short, plain or over TLS, is followed by the back-off (1, 2, 4, … s up to at most 30 s),
+// so a broker that stays away costs the station next to nothing. What the operator reads about
+// it is rationed (OutageReport): a line when publishing stops and one when it works again, and
+// while the connection keeps dropping at most one pair in ten minutes, with the number of drops.
 //
 // Two kinds of message:
 //  - states (<prefix>/status, link, plant): retained; only the latest of each topic counts,
@@ -13,6 +17,7 @@
 //    (<prefix>/lost) once the broker is back.
 // The will is "offline" on <prefix>/status; an orderly stop publishes it itself.
 #include "MqttConfig.h"
+#include "OutageReport.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -41,10 +46,15 @@ public:
         QString clientId;               // empty: korvel-<host name>-<process id>
         std::size_t queueLimit = 10000; // records waiting for the broker
         int maxBackoffMs = 30000;
+        // Seconds without traffic before the broker is asked whether it is still there; a
+        // broker that does not answer within them is taken for away. libmosquitto's least is 5.
+        int keepAliveS = 30;
+        // The clock of the operator's lines (OutageReport); empty: std::chrono::steady_clock.
+        std::function<OutageReport::Clock::time_point()> reportClock;
     };
-    // Told on the network thread when publishing stops working (with the reason) and when it
-    // works again: once per change, never once per attempt.
-    using StateSink = std::function<void(bool working, const QString& why)>;
+    // Told on the network thread what the operator is to read: that publishing stopped (with
+    // the reason), that the connection kept dropping (how often), that it works again.
+    using StateSink = OutageReport::Sink;
 
     Publisher(Options options, StateSink onState);
     // Sends what waits (for at most 2 s while connected), publishes "offline", disconnects and
@@ -85,7 +95,7 @@ private:
     bool connectOnce();
     void dropConnection(const QString& why);
     void pump();
-    void setWorking(bool working, const QString& why);
+    OutageReport::Clock::time_point reportNow() const;
     QByteArray topicOf(const char* name) const;
     // The payload of a record: its fields with its sequence number.
     static QByteArray payloadOf(const Record& r);
@@ -118,7 +128,7 @@ private:
     std::size_t sent_ = 0;
     const std::size_t window_; // records sent and not yet acknowledged, at most
     int backoffMs_ = 1000;
-    int working_ = -1;             // -1 not yet known, 0 failing, 1 working
+    OutageReport report_;
     QString refused_;              // why the broker refused the connection
     bool connectedShared_ = false; // under mutex_, for connected()
 

@@ -3,6 +3,7 @@
 // and passwords, and one line per change of state however many attempts fail.
 #include "Publisher.h"
 #include "Broker.h"
+#include "Waits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,9 +13,14 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,14 +41,24 @@ bool underThreadSanitizer() {
 #endif
 }
 
-// What the publisher told about its state, in order: "works" or "stopped: why".
+// What the publisher told about its state, in order: "works", "stopped: why" or "dropping: n".
 struct StateLog {
     mutable std::mutex mutex;
     std::vector<std::string> lines;
     mqtt::Publisher::StateSink sink() {
-        return [this](bool working, const QString& why) {
+        return [this](const mqtt::News& news) {
             std::lock_guard lock(mutex);
-            lines.push_back(working ? "works" : "stopped: " + why.toStdString());
+            switch (news.kind) {
+            case mqtt::News::Kind::Stopped:
+                lines.push_back("stopped: " + news.why.toStdString());
+                break;
+            case mqtt::News::Kind::Dropping:
+                lines.push_back("dropping: " + std::to_string(news.drops));
+                break;
+            case mqtt::News::Kind::Works:
+                lines.push_back("works");
+                break;
+            }
         };
     }
     std::vector<std::string> get() const {
@@ -101,20 +117,55 @@ bool hasPayload(const std::vector<Message>& all, const std::string& topic,
     return false;
 }
 
+// The packets a test broker reads (MQTT 3.1.1): the first byte holds the type in its high
+// half and the flags in its low one.
+constexpr std::uint8_t kConnect = 1, kPublish = 3, kPingRequest = 12;
+struct Packet {
+    std::uint8_t first = 0;
+    std::string body;
+};
+
+// The whole packet at the front of the input, taken off it; none while it is incomplete.
+std::optional<Packet> takePacket(std::string& in) {
+    std::size_t length = 0, at = 1;
+    for (int shift = 0;; shift += 7, ++at) {
+        if (at >= in.size())
+            return std::nullopt;
+        length |= std::size_t(std::uint8_t(in[at]) & 0x7F) << shift;
+        if (!(std::uint8_t(in[at]) & 0x80))
+            break;
+    }
+    const std::size_t start = at + 1;
+    if (in.size() < start + length)
+        return std::nullopt;
+    Packet p{std::uint8_t(in[0]), in.substr(start, length)};
+    in.erase(0, start + length);
+    return p;
+}
+
+void sendBytes(int peer, std::initializer_list<char> bytes) {
+    const std::string out(bytes);
+    [[maybe_unused]] const ssize_t n = ::write(peer, out.data(), out.size());
+}
+
+int listenOnLoopback(int* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd, 4) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        *port = ntohs(a.sin_port);
+    return fd;
+}
+
 // A broker of our own that accepts the station and takes its messages but acknowledges none
 // of them until told to: it shows how many records travel unacknowledged at once.
 class HoldingBroker {
 public:
     HoldingBroker() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-            ::listen(listener_, 1) == 0 &&
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port_ = ntohs(a.sin_port);
+        listener_ = listenOnLoopback(&port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~HoldingBroker() {
@@ -152,7 +203,7 @@ private:
             }
             if (acknowledge_ && peer >= 0) {
                 for (std::uint16_t id : held)
-                    send(peer, {0x40, 0x02, char(id >> 8), char(id & 0xFF)});
+                    sendBytes(peer, {0x40, 0x02, char(id >> 8), char(id & 0xFF)});
                 held.clear();
             }
         }
@@ -161,30 +212,18 @@ private:
     }
     // Takes every whole packet at the front of the input.
     void takePackets(int peer, std::string& in, std::vector<std::uint16_t>& held) {
-        for (;;) {
-            std::size_t length = 0, at = 1;
-            for (int shift = 0;; shift += 7, ++at) {
-                if (at >= in.size())
-                    return;
-                length |= std::size_t(std::uint8_t(in[at]) & 0x7F) << shift;
-                if (!(std::uint8_t(in[at]) & 0x80))
-                    break;
-            }
-            const std::size_t start = at + 1;
-            if (in.size() < start + length)
-                return;
-            const auto type = std::uint8_t(in[0]);
-            const std::string body = in.substr(start, length);
-            in.erase(0, start + length);
-            if ((type >> 4) == 1) // CONNECT: accepted
-                send(peer, {0x20, 0x02, 0x00, 0x00});
-            else if ((type >> 4) == 12) // PINGREQ
-                send(peer, {char(0xD0), 0x00});
-            else if ((type >> 4) == 3) { // PUBLISH
+        while (const auto packet = takePacket(in)) {
+            const std::uint8_t type = packet->first >> 4;
+            const std::string& body = packet->body;
+            if (type == kConnect) // accepted
+                sendBytes(peer, {0x20, 0x02, 0x00, 0x00});
+            else if (type == kPingRequest)
+                sendBytes(peer, {char(0xD0), 0x00});
+            else if (type == kPublish) {
                 const std::size_t topicLength =
                     std::size_t(std::uint8_t(body[0])) << 8 | std::uint8_t(body[1]);
                 std::size_t payloadAt = 2 + topicLength;
-                if ((type >> 1) & 3) {
+                if ((packet->first >> 1) & 3) {
                     held.push_back(std::uint16_t(std::uint8_t(body[payloadAt]) << 8 |
                                                  std::uint8_t(body[payloadAt + 1])));
                     payloadAt += 2;
@@ -195,10 +234,6 @@ private:
             }
         }
     }
-    static void send(int peer, std::initializer_list<char> bytes) {
-        const std::string out(bytes);
-        [[maybe_unused]] const ssize_t n = ::write(peer, out.data(), out.size());
-    }
 
     int listener_ = -1;
     int port_ = 0;
@@ -208,6 +243,94 @@ private:
     std::vector<Message> messages_;
     std::thread thread_;
 };
+
+// A broker of our own that misbehaves in one way, one connection at a time.
+class MisbehavingBroker {
+public:
+    enum class Way {
+        Silent,             // takes the connection and never answers
+        SilentOnceAccepted, // accepts the station, then answers nothing, not even a ping
+        CutsEverySecond,    // accepts the station, answers it, and cuts the connection a
+                            // second after it was made
+    };
+    explicit MisbehavingBroker(Way way) : way_(way) {
+        listener_ = listenOnLoopback(&port_);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~MisbehavingBroker() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    // Connections taken so far.
+    int connections() const { return connections_; }
+
+private:
+    void serve() {
+        using Clock = std::chrono::steady_clock;
+        int peer = -1;
+        Clock::time_point acceptedAt;
+        std::string in;
+        while (!stop_) {
+            if (peer >= 0 && way_ == Way::CutsEverySecond && Clock::now() - acceptedAt >= 1s) {
+                ::close(peer);
+                peer = -1;
+            }
+            pollfd fd{peer >= 0 ? peer : listener_, POLLIN, 0};
+            if (::poll(&fd, 1, 20) <= 0)
+                continue;
+            if (peer < 0) {
+                peer = ::accept(listener_, nullptr, nullptr);
+                acceptedAt = Clock::now();
+                in.clear();
+                ++connections_;
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(peer);
+                peer = -1;
+                continue;
+            }
+            in.append(buffer, std::size_t(n));
+            while (const auto packet = takePacket(in))
+                answer(peer, *packet);
+        }
+        if (peer >= 0)
+            ::close(peer);
+    }
+    void answer(int peer, const Packet& p) {
+        const std::uint8_t type = p.first >> 4;
+        if (way_ == Way::Silent || (way_ == Way::SilentOnceAccepted && type != kConnect))
+            return;
+        if (type == kConnect)
+            sendBytes(peer, {0x20, 0x02, 0x00, 0x00});
+        else if (type == kPingRequest)
+            sendBytes(peer, {char(0xD0), 0x00});
+        else if (type == kPublish && ((p.first >> 1) & 3)) {
+            const std::size_t at =
+                2 + (std::size_t(std::uint8_t(p.body[0])) << 8 | std::uint8_t(p.body[1]));
+            sendBytes(peer, {0x40, 0x02, p.body[at], p.body[at + 1]});
+        }
+    }
+
+    const Way way_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// CPU time of the whole process so far, every thread's, in seconds.
+double processCpuSeconds() {
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
 
 } // namespace
 
@@ -424,4 +547,114 @@ TEST(Publisher, TlsWithTheRightPasswordAndOneLineForAWrongOne) {
         EXPECT_EQ(lines[0].find("wrong"), std::string::npos) << "the password never shows";
         EXPECT_EQ(p.waiting(), 1u) << "the record waits for a broker that takes it";
     }
+}
+
+// A broker that refuses the connection costs the station nothing while it stays away, over TLS
+// as over plain TCP, on IPv4 as on IPv6: every failed attempt is followed by the back-off. The
+// operator reads one line with the reason. The four run at once and share the measure.
+TEST(Publisher, ARefusedConnectionBacksOffAndIsToldOnce) {
+    struct Case {
+        const char* name;
+        const char* host;
+        bool tls;
+    };
+    const Case cases[] = {
+        {"mqtts://127.0.0.1", "127.0.0.1", true},
+        {"mqtts://[::1]", "::1", true},
+        {"mqtt://127.0.0.1", "127.0.0.1", false},
+        {"mqtt://[::1]", "::1", false},
+    };
+    testbroker::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    constexpr double kSeconds = 20;
+    const double cpuBefore = processCpuSeconds();
+    std::vector<std::unique_ptr<StateLog>> logs;
+    {
+        std::vector<std::unique_ptr<mqtt::Publisher>> publishers;
+        for (const Case& c : cases) {
+            auto o = options(refusing.port(), c.tls);
+            o.broker.host = QString::fromLatin1(c.host);
+            o.maxBackoffMs = mqtt::Publisher::Options{}.maxBackoffMs; // the station's own
+            logs.push_back(std::make_unique<StateLog>());
+            publishers.push_back(std::make_unique<mqtt::Publisher>(o, logs.back()->sink()));
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds)); // the measure
+        const double share = (processCpuSeconds() - cpuBefore) / kSeconds;
+        EXPECT_LT(share, 0.01) << "of a core, for the four refused publishers together";
+        std::printf("CPU while refused: %.4f of a core for the four\n", share);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(logs[i]->get(), std::vector<std::string>{"stopped: Connection refused"})
+            << cases[i].name << ": one line, not none and not one per attempt";
+    }
+}
+
+// A broker that takes the connection and then answers nothing is named for what it does,
+// whether it is silent from the start or falls silent once it has accepted the station.
+TEST(Publisher, ASilentBrokerIsToldAsSuch) {
+    const MisbehavingBroker::Way ways[] = {MisbehavingBroker::Way::Silent,
+                                           MisbehavingBroker::Way::SilentOnceAccepted};
+    for (const auto way : ways) {
+        MisbehavingBroker broker(way);
+        ASSERT_NE(broker.port(), 0);
+        auto o = options(broker.port());
+        o.keepAliveS = 5;
+        StateLog log;
+        mqtt::Publisher p(o, log.sink());
+        const std::string what = way == MisbehavingBroker::Way::Silent
+                                     ? "a broker silent from the start"
+                                     : "a broker silent once it accepted the station";
+        ASSERT_TRUE(
+            waits::waitUntil([&] { return !log.get().empty(); }, 30s, "a line for " + what, 20ms));
+        EXPECT_EQ(log.get().front(), "stopped: no answer from the broker") << what;
+    }
+}
+
+// A broker that drops the connection every second: the operator reads that publishing stopped
+// and that it works again, once, not two lines a second.
+TEST(Publisher, ABrokerDroppingEverySecondIsToldOnceAMinute) {
+    MisbehavingBroker broker(MisbehavingBroker::Way::CutsEverySecond);
+    ASSERT_NE(broker.port(), 0);
+    StateLog log;
+    {
+        mqtt::Publisher p(options(broker.port()), log.sink());
+        for (int i = 1; i <= 60; ++i) {
+            p.record("event", event(i));
+            std::this_thread::sleep_for(1s); // the minute watched
+        }
+    }
+    EXPECT_GE(broker.connections(), 20) << "the broker dropped the station again and again";
+    const auto lines = log.get();
+    ASSERT_EQ(lines.size(), 2u) << "one pair of lines in the minute, not " << lines.size();
+    EXPECT_EQ(lines[0].rfind("stopped: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "works");
+}
+
+// The count of the drops reaches the operator when its ten minutes are up, without a further
+// change to bring it, and the station's lines stay one pair in ten minutes. The lines' clock
+// runs sixty times as fast here: ten minutes take ten seconds.
+TEST(Publisher, TheDropsOfTenMinutesAreToldAsTheirNumber) {
+    MisbehavingBroker broker(MisbehavingBroker::Way::CutsEverySecond);
+    ASSERT_NE(broker.port(), 0);
+    StateLog log;
+    auto o = options(broker.port());
+    const auto start = std::chrono::steady_clock::now();
+    o.reportClock = [start] { return start + (std::chrono::steady_clock::now() - start) * 60; };
+    {
+        mqtt::Publisher p(o, log.sink());
+        EXPECT_TRUE(waits::waitUntil([&] { return log.get().size() >= 6; }, 40s,
+                                     "two windows of ten minutes and the return after each", 20ms));
+    }
+    const auto lines = log.get();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0].rfind("stopped: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "works");
+    EXPECT_EQ(lines[2].rfind("dropping: ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "works");
+    EXPECT_EQ(lines[4].rfind("dropping: ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5], "works");
+    const int first = std::atoi(lines[2].c_str() + 10), second = std::atoi(lines[4].c_str() + 10);
+    EXPECT_GE(first, 2) << "a connection lasts a second and the next comes within one more";
+    EXPECT_GE(second, 2);
+    EXPECT_LE(1 + first + second, broker.connections()) << "no more drops than connections";
 }

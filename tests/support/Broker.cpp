@@ -84,6 +84,23 @@ bool run(const QString& program, const QStringList& args, QString* error) {
 }
 } // namespace
 
+RefusingPort::RefusingPort() {
+    fd_ = ::socket(AF_INET6, SOCK_STREAM, 0);
+    const int both = 0; // IPv4 as well
+    ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_any;
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port_ = ntohs(a.sin6_port);
+}
+
+RefusingPort::~RefusingPort() {
+    ::close(fd_);
+}
+
 Broker::Broker(Options options) : options_(std::move(options)), port_(freePort()) {
     QByteArray conf = "user root\n"
                       "listener " +

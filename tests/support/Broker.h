@@ -52,6 +52,21 @@ private:
     QString error_;
 };
 
+// A port on 127.0.0.1 and ::1 that refuses every connection: bound by the test, so that nothing
+// else takes it, and never listening.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 struct Message {
     std::string topic;
     std::string payload;

@@ -297,3 +297,28 @@ TEST(StationNetwork, APasswordInMemoryNeverGoesIntoACoreDump) {
         }
     }
 }
+
+// A broker that refuses the station over TLS, on IPv4 as on IPv6: one event line each with the
+// reason, a message of the station (journal code 0), not one of the plant's alarms; the station
+// polls on.
+TEST(StationNetwork, ARefusedBrokerIsOneMessageNotAnAlarm) {
+    testbroker::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const MainTexts texts = MainTexts::defaults();
+    for (const char* host : {"127.0.0.1", "[::1]"}) {
+        Plant plant;
+        StationProcess station(plant.station(
+            {"--mqtt", QStringLiteral("mqtts://%1:%2").arg(host).arg(refusing.port())}));
+        const auto archive = [&] { return table(plant.work.path(), daily::kArchive).size(); };
+        ASSERT_TRUE(waitUntil([&] { return archive() >= 10; }, 30s, "polling"));
+        std::this_thread::sleep_for(4s); // several connection attempts
+        EXPECT_EQ(station.stop(), 0) << station.errorOutput().toStdString();
+        std::vector<std::vector<QString>> lines;
+        for (const auto& row : table(plant.work.path(), daily::kJournal))
+            if (row[2].startsWith(texts.lngMqttStopped))
+                lines.push_back(row);
+        ASSERT_EQ(lines.size(), 1u) << host;
+        EXPECT_EQ(lines[0][2], texts.lngMqttStopped + " Connection refused") << host;
+        EXPECT_EQ(lines[0][3], "0") << host << ": a message, not an alarm";
+    }
+}
