@@ -139,7 +139,7 @@ void StationRoot::startPublishing(const Options& options) {
     if (!checked.why.isEmpty()) {
         QTextStream(stderr) << "korvel: publishing to the MQTT broker is off: " << checked.why
                             << Qt::endl;
-        main_->AvariaMemo(texts->lngMqttOff + QLatin1Char(' ') + checked.why, colours::kRed);
+        main_->AvariaMemo(texts->lngMqttOff + QLatin1Char(' ') + checked.why, colours::kBlack);
         return;
     }
     if (!checked.publish)
