@@ -33,24 +33,31 @@ std::recursive_mutex& DailyWriter::tablesLock() {
 }
 
 bool DailyWriter::writeOne(const Record& record, QString* path) {
+    return writeRun({&record}, path);
+}
+
+bool DailyWriter::writeRun(const std::vector<const Record*>& run, QString* path) {
     std::lock_guard hold(tablesLock());
-    *path = daily::fileName(workDir_, prefix_, record.date);
+    const QDate& date = run.front()->date;
+    std::vector<const std::vector<QString>*> values;
+    for (const Record* r : run)
+        values.push_back(&r->values);
+    *path = daily::fileName(workDir_, prefix_, date);
     dbf::AppendOptions options;
     options.layout = &fields_;
     options.durable = durable_;
-    options.updated = record.date;
+    options.updated = date;
     // At most two rounds: the second after something that was not this kind's table has
     // been moved aside and a fresh table started.
     for (int round = 0; round < 2; ++round) {
         if (dbf::entryAt(*path) == dbf::Entry::Other && !setAside(*path, Aside::NotAFile))
             return false;
         QString error;
-        if (daily::ensureTable(workDir_, prefix_, fields_, record.date, maxFiles_, &error)
-                .isEmpty()) {
+        if (daily::ensureTable(workDir_, prefix_, fields_, date, maxFiles_, &error).isEmpty()) {
             lastError_ = error;
             return false;
         }
-        const dbf::Outcome outcome = dbf::appendRecord(*path, record.values, &error, options);
+        const dbf::Outcome outcome = dbf::appendRecords(*path, values, &error, options);
         if (outcome == dbf::Outcome::Written)
             return true;
         lastError_ = error;
@@ -161,7 +168,7 @@ bool DailyWriter::flushInternal() {
 void DailyWriter::write(const QDateTime& moment, std::vector<QString> values) {
     Record record{moment.date(), std::move(values)};
     if (policy_ == OnFailure::Drop) {
-        writeRecord(record);
+        writeRecords({&record});
         return;
     }
     ++perDay_[record.date];
@@ -171,9 +178,9 @@ void DailyWriter::write(const QDateTime& moment, std::vector<QString> values) {
     report();
 }
 
-bool DailyWriter::writeRecord(const Record& record) {
+bool DailyWriter::writeRecords(const std::vector<const Record*>& run) {
     QString path;
-    const bool written = writeOne(record, &path);
+    const bool written = writeRun(run, &path);
     if (written)
         failing_ = false;
     else

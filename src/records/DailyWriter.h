@@ -84,9 +84,10 @@ protected:
     // Writes a record stamped `moment`: its date names the file. Kept records go first.
     void write(const QDateTime& moment, std::vector<QString> values);
 
-    // Writes one record now, neither keeping it nor writing kept ones first; true when
-    // written. A failure is reported as any other.
-    bool writeRecord(const Record& record);
+    // Writes records of one day now, at once, neither keeping them nor writing kept ones
+    // first; true when all are written (none is otherwise). A failure is reported as any
+    // other.
+    bool writeRecords(const std::vector<const Record*>& run);
 
     // TIME: always 24-hour HH:mm:ss.
     static QString timeText(const QDateTime& moment);
@@ -98,6 +99,7 @@ private:
         Aside why;
     };
     bool writeOne(const Record& record, QString* path);
+    bool writeRun(const std::vector<const Record*>& run, QString* path);
     bool flushInternal();
     void spillOverflow();
     void forget(const QDate& day, std::size_t count);

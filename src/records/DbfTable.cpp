@@ -421,6 +421,11 @@ qint64 settledCount(const QString& path, const std::vector<DbfField>& layout) {
 
 Outcome appendRecord(const QString& path, const std::vector<QString>& values, QString* error,
                      const AppendOptions& options) {
+    return appendRecords(path, {&values}, error, options);
+}
+
+Outcome appendRecords(const QString& path, const std::vector<const std::vector<QString>*>& records,
+                      QString* error, const AppendOptions& options) {
     QString dummy;
     QString& err = error ? *error : dummy;
     OpenTable table;
@@ -435,24 +440,33 @@ Outcome appendRecord(const QString& path, const std::vector<QString>& values, QS
         err = QStringLiteral("%1: a table of another layout").arg(path);
         return Outcome::OtherLayout;
     }
-    if (values.size() != layout.fields.size()) {
-        err = QStringLiteral("%1: %2 values for %3 fields")
-                  .arg(path)
-                  .arg(values.size())
-                  .arg(layout.fields.size());
-        return Outcome::Failed;
+    for (const std::vector<QString>* values : records) {
+        if (values->size() != layout.fields.size()) {
+            err = QStringLiteral("%1: %2 values for %3 fields")
+                      .arg(path)
+                      .arg(values->size())
+                      .arg(layout.fields.size());
+            return Outcome::Failed;
+        }
     }
     const qint64 count = committedCount(table);
-    if (count >= 0xFFFFFFFFLL) {
+    const qint64 added = qint64(records.size());
+    if (count + added > 0xFFFFFFFFLL) {
         err = QStringLiteral("%1: table full").arg(path);
         return Outcome::Failed;
     }
     const qint64 pos = headerLength + count * layout.recordLength;
 
-    QByteArray record(layout.recordLength + 1, ' ');
-    for (size_t i = 0; i < values.size(); ++i)
-        putField(record.data() + layout.offsets[i], layout.fields[i], values[i]);
-    record[layout.recordLength] = kFileEnd;
+    // The records and the end marker, written at once and counted after: a crash in between
+    // leaves them uncounted, and the next append writes over them.
+    QByteArray record(layout.recordLength * added + 1, ' ');
+    for (qint64 r = 0; r < added; ++r) {
+        char* at = record.data() + r * layout.recordLength;
+        const std::vector<QString>& values = *records[std::size_t(r)];
+        for (size_t i = 0; i < values.size(); ++i)
+            putField(at + layout.offsets[i], layout.fields[i], values[i]);
+    }
+    record[record.size() - 1] = kFileEnd;
 
     // What the record overwrites, to put back if the write fails part-way.
     const qint64 oldTail = std::min<qint64>(record.size(), fileSize - pos);
@@ -472,7 +486,7 @@ Outcome appendRecord(const QString& path, const std::vector<QString>& values, QS
 
     char counted[7];
     putDate(counted, options.updated);
-    putLe32(counted + 3, quint32(count + 1));
+    putLe32(counted + 3, quint32(count + added));
     if (!pwriteAll(fd.get(), counted, sizeof counted, 1) ||
         (options.durable && ::fdatasync(fd.get()) != 0)) {
         err = sysError(path, errno);

@@ -48,13 +48,18 @@ struct AppendOptions {
 // end marker. A write that fails part-way leaves the table as it was.
 Outcome appendRecord(const QString& path, const std::vector<QString>& values, QString* error,
                      const AppendOptions& options = {});
+// The same, true when written.
+bool append(const QString& path, const std::vector<QString>& values, QString* error,
+            const QDate& updated = QDate());
+// Several records at once, with one flush to the disk for the records and one for the count.
+// A crash in between leaves them uncounted: a single one is counted by the next append, as
+// above; several are written over by it.
+Outcome appendRecords(const QString& path, const std::vector<const std::vector<QString>*>& records,
+                      QString* error, const AppendOptions& options = {});
 // The records of a table with these fields as an append builds on them: the counted ones
 // and one whole record a crash left uncounted, which is counted now (so that every reader
 // sees it); 0 for anything that is not such a table.
 qint64 settledCount(const QString& path, const std::vector<DbfField>& layout);
-// The same, true when written.
-bool append(const QString& path, const std::vector<QString>& values, QString* error,
-            const QDate& updated = QDate());
 // What a file holds: a table, something readable that is not a table, or nothing that
 // could be read (missing, no permission, an I/O error, not a regular file).
 enum class TableCheck { Table, NotATable, Unreadable };

@@ -25,8 +25,9 @@ const QByteArray kFolder = "folder\t";
 const QByteArray kDone = "done\t";
 // The longest line read as a record; a record line is well under a kilobyte.
 constexpr qsizetype kMaxLine = 64 * 1024;
-// Records written under one hold of the tables.
-constexpr int kBatch = 8;
+// Records written at once, under one hold of the tables: one flush to the disk for them and
+// one for their count, beside two for the progress.
+constexpr int kBatch = 64;
 
 QString stateFolder() {
     const QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
@@ -241,7 +242,12 @@ public:
                       OnFailure::Drop) {
         setAsideReport(reports.tableAside);
     }
-    bool put(const Record& record) { return writeRecord(record); }
+    bool put(const std::vector<DailyWriter::Record>& records) {
+        std::vector<const Record*> run;
+        for (const Record& r : records)
+            run.push_back(&r);
+        return writeRecords(run);
+    }
 };
 } // namespace
 
@@ -650,9 +656,9 @@ Store::Step Store::batch(Writers& writers) {
     bool whole = false;
     QString kind;
     std::vector<DailyWriter::Record> records;
-    std::vector<qint64> ends; // where each record's line ends
     std::vector<QByteArray> bad;
     qint64 start = h.offset; // the first line not yet done
+    qint64 end = start;      // where the last record's line ends
     while ((int)records.size() < kBatch) {
         if (!reader.next(&l, &whole))
             break;
@@ -670,7 +676,7 @@ Store::Step Store::batch(Writers& writers) {
             break;
         kind = prefix;
         records.push_back(std::move(r));
-        ends.push_back(reader.pos());
+        end = reader.pos();
     }
     if (!bad.empty()) {
         rejectLines(bad);
@@ -690,9 +696,7 @@ Store::Step Store::batch(Writers& writers) {
         dbf::settledCount(daily::fileName(workDir_, kind, records.front().date), fields);
     if (!writeDone(fd.get(), h, start, before))
         return Step::Failed;
-    std::size_t n = 0;
-    while (n < records.size() && writer.put(records[n]))
-        ++n;
+    const std::size_t n = writer.put(records) ? records.size() : 0;
     if (n > 0) {
         std::lock_guard state(stateMutex_);
         written_ += int(n);
@@ -700,7 +704,7 @@ Store::Step Store::batch(Writers& writers) {
     }
     // When this fails the batch stays marked as under way: the next preparation counts what
     // reached the table.
-    if (!writeDone(fd.get(), h, n == 0 ? start : ends[n - 1], -1))
+    if (!writeDone(fd.get(), h, n == 0 ? start : end, -1))
         return Step::Unprepared;
     return n == records.size() ? Step::Wrote : Step::Failed;
 }

@@ -2,9 +2,9 @@
 // lost, a recovery killed at any moment writes each record exactly once in the end, a line
 // longer than any record is rejected without being held in memory whole, and a folder that
 // cannot be locked is refused.
+#include "Recovery.h"
 #include "DailyTables.h"
 #include "JournalWriter.h"
-#include "Recovery.h"
 #include "WorkDirLock.h"
 
 #include <QDir>
@@ -75,7 +75,7 @@ TEST(Recovery, AKillAtAnyMomentWritesNoRecordTwiceAndLosesNone) {
     StateHome home;
     QTemporaryDir work;
     const QDate days[] = {QDate(2026, 1, 5), QDate(2026, 1, 6), QDate(2026, 1, 7)};
-    constexpr int kRecords = 3000;
+    constexpr int kRecords = 6000;
     std::vector<DailyWriter::Record> records;
     for (int i = 1; i <= kRecords; ++i)
         records.push_back(journalRecord(days[(i - 1) * 3 / kRecords], QString::number(i)));
@@ -92,7 +92,7 @@ TEST(Recovery, AKillAtAnyMomentWritesNoRecordTwiceAndLosesNone) {
         if (!toTheEnd) {
             // Somewhere between the preparation and the end of a batch.
             std::this_thread::sleep_for(
-                std::chrono::microseconds(QRandomGenerator::global()->bounded(5000, 80000)));
+                std::chrono::microseconds(QRandomGenerator::global()->bounded(1000, 30000)));
             ::kill(pid, SIGKILL);
         }
         int status = 0;
@@ -139,8 +139,8 @@ TEST(Recovery, ALineLongerThanAnyRecordIsRejectedCutAndHoldsNothingBack) {
                 '\n');
     }
     int rejected = 0;
-    recovery::Store store(work.path(),
-                          {{}, [&](int count, const QString&) { rejected += count; }, {}, {}, {}, {}});
+    recovery::Store store(
+        work.path(), {{}, [&](int count, const QString&) { rejected += count; }, {}, {}, {}, {}});
     store.start();
     ASSERT_TRUE(store.waitIdle(20000));
     store.stop();

@@ -1,13 +1,13 @@
 // The station's executable with a recovery file left by an earlier run that misbehaves: a
 // FIFO or a link in its place, lines that are not records, garbage, and a backlog large
 // enough to be killed in the middle of.
-#include "StationProcess.h"
 #include "DailyTables.h"
 #include "DbfTable.h"
 #include "MainTexts.h"
 #include "Recovery.h"
 #include "Sandbox.h"
 #include "SimProcess.h"
+#include "StationProcess.h"
 #include "Waits.h"
 
 #include <QDir>
@@ -85,16 +85,11 @@ std::vector<long long> doseWeights(const QString& workDir, const QDate& day) {
 
 // A dose line of the recovery file, its weight telling it from every other.
 QString doseLine(const QDate& day, long long weight, int values = 9) {
-    QStringList v = {"doz_",
-                     day.toString(Qt::ISODate),
-                     "08:00:00",
-                     day.toString("yyyyMMdd"),
-                     "8",
-                     "0",
-                     "1",
-                     "1000",
-                     "05",
-                     QString::number(weight),
+    QStringList v = {"doz_",     day.toString(Qt::ISODate),
+                     "08:00:00", day.toString("yyyyMMdd"),
+                     "8",        "0",
+                     "1",        "1000",
+                     "05",       QString::number(weight),
                      "Automatik"};
     return v.mid(0, 2 + values).join('\t');
 }
@@ -210,22 +205,35 @@ TEST(StationRecovery, AFileThatIsNotARecoveryFileIsMovedAsideWithAWord) {
     EXPECT_EQ(countContaining(journalTexts(f.work.path()), texts().lngFileAside), 1);
 }
 
-// 20 000 records of two past days: polling starts as soon as the splash has gone, a kill and
-// a stop in the middle of the recovery cost nothing, and every record is in its table once.
+// The header's record count of a day's dosing table: cheap enough to watch a recovery with.
+qint64 countedDoses(const QString& workDir, const QDate& day) {
+    QFile f(daily::fileName(workDir, daily::kDosing, day));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(8);
+    if (head.size() < 8)
+        return 0;
+    return qint64(quint8(head[4])) | qint64(quint8(head[5])) << 8 | qint64(quint8(head[6])) << 16 |
+           qint64(quint8(head[7])) << 24;
+}
+
+// 150 000 records of two past days (weeks of doses): polling starts as soon as the splash has
+// gone, a kill and a stop in the middle of the recovery cost nothing, and every record is in
+// its table once.
 TEST(StationRecovery, ALargeBacklogIsWrittenBesidePollingAndOnceAcrossAKillAndAStop) {
     Folders f;
     SimProcess sim({});
     ASSERT_FALSE(sim.path().empty());
     const QDate days[] = {QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-2)};
-    constexpr int kRecords = 20000;
+    constexpr int kRecords = 150000;
     QStringList lines;
     for (int i = 1; i <= kRecords; ++i)
         lines << doseLine(days[i > kRecords / 2 ? 1 : 0], i);
     ASSERT_TRUE(f.writeRecovery(lines));
     const QStringList args = {"--device", QString::fromStdString(sim.path())};
     auto recovered = [&] {
-        return doseWeights(f.work.path(), days[0]).size() +
-               doseWeights(f.work.path(), days[1]).size();
+        return std::size_t(countedDoses(f.work.path(), days[0]) +
+                           countedDoses(f.work.path(), days[1]));
     };
     auto polled = [&] {
         DbfReader r;
@@ -243,14 +251,14 @@ TEST(StationRecovery, ALargeBacklogIsWrittenBesidePollingAndOnceAcrossAKillAndAS
             << "polling waits for the recovery";
         std::printf("first archive record %lld ms after the start, %zu records recovered by then\n",
                     static_cast<long long>(started.elapsed()), recovered());
-        ASSERT_TRUE(waitUntil([&] { return recovered() >= kRecords / 4; }, 120s,
+        ASSERT_TRUE(waitUntil([&] { return recovered() >= kRecords / 4; }, 300s,
                               "a quarter of the records", 20ms));
         ::kill(station.pid(), SIGKILL);
         station.wait(10000);
     }
     {
         StationProcess station({f.work.path(), f.home.path(), args});
-        ASSERT_TRUE(waitUntil([&] { return recovered() >= kRecords * 3 / 5; }, 120s,
+        ASSERT_TRUE(waitUntil([&] { return recovered() >= kRecords * 3 / 5; }, 300s,
                               "three fifths of the records", 20ms));
         EXPECT_EQ(station.stop(10000), 0) << "SIGTERM did not end the recovery";
         EXPECT_LT(recovered(), std::size_t(kRecords));
@@ -258,7 +266,7 @@ TEST(StationRecovery, ALargeBacklogIsWrittenBesidePollingAndOnceAcrossAKillAndAS
     }
     {
         StationProcess station({f.work.path(), f.home.path(), args});
-        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(f.recoveryFile()); }, 120s,
+        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(f.recoveryFile()); }, 300s,
                               "the recovery to end", 50ms));
         EXPECT_EQ(station.stop(10000), 0);
     }
