@@ -60,6 +60,11 @@ class PrivateProfile;
     X(lngRapRegm, "Режим работы")                                                                  \
     X(lngRapVVes, "Отгружено, кг")                                                                 \
     X(lngRapKalosh, "Отгружено, калош")                                                            \
+    X(lngRapTotal, "Итого")                                                                        \
+    /* Page footer of the shift report: "%1" the page's number, "%2" the number of pages; */       \
+    /* "%1" the moment printed. The other reports have these keys in their own sections. */        \
+    X(lngPageOf, "Стр. %1 из %2")                                                                  \
+    X(lngPrinted, "Напечатано %1")                                                                 \
     X(avrTenzo, "Неисправность тензопреобразователя дозатора")                                     \
     X(avrPeregruz, "Перегруз по весу в дозаторе")                                                  \
     X(avrVpDoz, "Авария вибропитателя дозатора")                                                   \

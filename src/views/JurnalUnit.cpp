@@ -7,10 +7,12 @@
 #include "MainTexts.h"
 #include "PreviewUnit.h"
 #include "RecordTableModel.h"
+#include "ReportPainter.h"
 #include "ViewGrid.h"
 #include "ViewHooks.h"
 #include "ViewWidgets.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,10 +97,11 @@ void TJurnalForm::DateEdit1AcceptDate(const QDate& date) {
 }
 
 report::PreparedReport TJurnalForm::buildReport() const {
-    const report::Variables vars =
+    report::Variables vars =
         views::journalVariables(labName->text(), views::dateText(shownDate_), JurDS->titles());
+    views::addPageTexts(&vars, texts_.lngPageOf, texts_.lngPrinted, QDateTime::currentDateTime());
     return report::build(views::journalTemplate(), open_ ? JurDS->records() : report::MemTable(),
-                         vars);
+                         vars, &report::wrappedHeight);
 }
 
 void TJurnalForm::btnPrintClick() {

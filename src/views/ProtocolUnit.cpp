@@ -6,10 +6,12 @@
 #include "MainTexts.h"
 #include "PreviewUnit.h"
 #include "RecordTableModel.h"
+#include "ReportPainter.h"
 #include "ViewGrid.h"
 #include "ViewHooks.h"
 #include "ViewWidgets.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +123,9 @@ void TProtocolForm::LoadLanguage(const QString& langFilePath) {
 report::MemTable TProtocolForm::shownRecords() const {
     if (!open_)
         return {};
-    return filterOn_ ? views::filtered(day_, window_) : day_;
+    // The dosing mode in the words of the language; the table keeps the stored ones.
+    return views::withModeWords(filterOn_ ? views::filtered(day_, window_) : day_,
+                                *MainTextStore::get());
 }
 
 void TProtocolForm::refilter() {
@@ -194,9 +198,10 @@ void TProtocolForm::Spin4Change() {
 }
 
 report::PreparedReport TProtocolForm::buildReport() const {
-    const report::Variables vars =
+    report::Variables vars =
         views::protocolVariables(labName->text(), DateEdit1->text(), ViewDS->titles());
-    return report::build(views::protocolTemplate(), shownRecords(), vars);
+    views::addPageTexts(&vars, texts_.lngPageOf, texts_.lngPrinted, QDateTime::currentDateTime());
+    return report::build(views::protocolTemplate(), shownRecords(), vars, &report::wrappedHeight);
 }
 
 void TProtocolForm::btnPrintClick() {

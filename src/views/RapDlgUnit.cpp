@@ -4,10 +4,12 @@
 #include "DayTables.h"
 #include "MainTexts.h"
 #include "PreviewUnit.h"
+#include "ReportPainter.h"
 #include "StationReports.h"
 #include "ViewHooks.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +128,8 @@ void runShiftReport(const QString& workDir, const QString& langFilePath, QWidget
     TPreviewForm preview(parent);
     preview.hooks = hooks;
     preview.setWindowTitle(main->lngPreview);
-    preview.setReport(report::build(views::shiftTemplate(), records,
-                                    views::shiftVariables(*main, dialog.DateEdit1->text(), shift)));
+    report::Variables vars = views::shiftVariables(*main, dialog.DateEdit1->text(), shift);
+    views::addPageTexts(&vars, main->lngPageOf, main->lngPrinted, QDateTime::currentDateTime());
+    preview.setReport(report::build(views::shiftTemplate(), records, vars, &report::wrappedHeight));
     hooks.showPreview(&preview);
 }

@@ -6,6 +6,7 @@
 #include "ReportPainter.h"
 #include "StationReports.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace views {
@@ -40,6 +41,7 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
     if (pdfPath.isEmpty())
         return fail(message, QStringLiteral("Не указан файл PDF"), ExportBadRequest);
     const auto main = MainTextStore::get();
+    const QDateTime now = QDateTime::currentDateTime();
     report::PreparedReport pages;
     QString title;
     if (kind == QLatin1String("protocol")) {
@@ -49,11 +51,13 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
                                    &readDosing, &records, message);
         if (status != ExportOk)
             return status;
-        const report::Variables vars = protocolVariables(
+        report::Variables vars = protocolVariables(
             t.labName, dateText(date),
             {t.colTime, t.colDate, t.colDozator, t.colKodMat, t.colSkorZad, t.colVes, t.colRegim});
+        addPageTexts(&vars, t.lngPageOf, t.lngPrinted, now);
         title = vars.value(QStringLiteral("repName"));
-        pages = report::build(protocolTemplate(), records, vars);
+        pages = report::build(protocolTemplate(), withModeWords(std::move(records), *main), vars,
+                              &report::wrappedHeight);
     } else if (kind == QLatin1String("journal")) {
         const JurnalTexts t = JurnalTexts::load(langFilePath);
         report::MemTable records;
@@ -61,10 +65,11 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
                                    &readJournal, &records, message);
         if (status != ExportOk)
             return status;
-        const report::Variables vars =
+        report::Variables vars =
             journalVariables(t.labName, dateText(date), {t.colTime, t.colDate, t.colEvent});
+        addPageTexts(&vars, t.lngPageOf, t.lngPrinted, now);
         title = vars.value(QStringLiteral("repName"));
-        pages = report::build(journalTemplate(), records, vars);
+        pages = report::build(journalTemplate(), records, vars, &report::wrappedHeight);
     } else if (kind == QLatin1String("shift")) {
         if (shift < 1 || shift > 3)
             return fail(message, QStringLiteral("Неверный номер смены: %1").arg(shift),
@@ -80,9 +85,10 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
         case ShiftResult::Ok:
             break;
         }
-        const report::Variables vars = shiftVariables(*main, dateText(date), shift - 1);
+        report::Variables vars = shiftVariables(*main, dateText(date), shift - 1);
+        addPageTexts(&vars, main->lngPageOf, main->lngPrinted, now);
         title = vars.value(QStringLiteral("repName"));
-        pages = report::build(shiftTemplate(), records, vars);
+        pages = report::build(shiftTemplate(), records, vars, &report::wrappedHeight);
     } else {
         return fail(message, QStringLiteral("Неизвестный вид отчета: %1").arg(kind),
                     ExportBadRequest);

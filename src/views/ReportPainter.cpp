@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -58,6 +59,21 @@ QFont deviceFont(const Font& font, const QPaintDevice* device) {
     f.setBold(font.bold);
     f.setItalic(font.italic);
     return f;
+}
+
+double wrappedHeight(const QString& text, const Font& font, double width) {
+    // Measured on a device of 96 dots per inch: one dot per report unit.
+    static const QImage probe = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    const QFontMetricsF metrics(deviceFont(font, &probe), &probe);
+    return metrics
+        .boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      text)
+        .height();
 }
 
 void paintPage(QPainter& p, const Page& page, int highlight) {

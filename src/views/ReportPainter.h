@@ -16,6 +16,10 @@ namespace report {
 // URW Bookman).
 QFont deviceFont(const Font& font, const QPaintDevice* device);
 
+// The height in report units that a text takes wrapped at width (report units) in the font,
+// as paintPage draws a cell tall enough for two lines; for report::build's stretching cells.
+double wrappedHeight(const QString& text, const Font& font, double width);
+
 // Draws a page with the painter's coordinates in report units (the caller scales).
 // highlight: index of an item to mark (search result), or -1.
 void paintPage(QPainter& painter, const Page& page, int highlight = -1);

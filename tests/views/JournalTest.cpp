@@ -93,6 +93,33 @@ private slots:
             QCOMPARE(item.color, QColor(Qt::black));
     }
 
+    // A text longer than the event column wraps in the printout; the next event follows it.
+    void longEventWrapsInThePrintout() {
+        QTemporaryDir dir;
+        // As long as the journal's field holds (90 characters), in wide capitals.
+        const char* text = "УСТРАНЕНА НЕИСПРАВНОСТЬ УРОВНЕМЕРА БУНКЕРА СДОЗИРОВАННОЙ ШИХТЫ И "
+                           "ПРОМЕЖУТОЧНОГО БУНКЕРА";
+        writeJournal(dir.path(), day, {{"08:00:00", text, 1}, {"08:00:01", "Запуск программы", 0}});
+        HookRecorder hooks;
+        TJurnalForm form(dir.path(), QString());
+        form.hooks = hooks.viewHooks();
+        form.DateEdit1AcceptDate(day);
+        form.btnPrintClick();
+        QCOMPARE(hooks.previews.size(), size_t(1));
+        const report::Page& page = hooks.previews[0].pages.at(0);
+        const report::Item* event = findItem(page, QString::fromUtf8(text));
+        QVERIFY(event);
+        QCOMPARE(event->rect.width(), 496.0);
+        QVERIFY2(event->rect.height() >= 2 * 15, qPrintable(QString::number(event->rect.height())));
+        QVERIFY2(event->rect.height() < 4 * 18, qPrintable(QString::number(event->rect.height())));
+        const report::Item* next = findItem(page, "08:00:01");
+        QVERIFY(next);
+        QCOMPARE(next->rect.top(), event->rect.bottom());
+        const report::Item* shortEvent = findItem(page, "Запуск программы");
+        QVERIFY(shortEvent);
+        QCOMPARE(shortEvent->rect.height(), 18.0);
+    }
+
     void missingDayEmptiesTheGridAndPrintSaysNotChosen() {
         QTemporaryDir dir;
         writeJournal(dir.path(), day, {{"08:00:00", "Запуск программы", 0}});

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,7 +75,9 @@ private slots:
         form.DateEdit1->setDate(day);
         QVERIFY(form.isTableOpen());
         QCOMPARE(form.ViewDS->rowCount(), 7);
-        const QStringList first = {"08:15:00", "05.03.2010", "1", "02", "520", "500", "Automatik"};
+        // The mode in the language's words; the table holds "Automatik".
+        const QStringList first = {"08:15:00", "05.03.2010",    "1", "02", "520",
+                                   "500",      "автоматический"};
         for (int c = 0; c < 7; ++c)
             QCOMPARE(form.ViewDS->index(0, c).data().toString(), first[c]);
         const auto align = [&form](int c) {
@@ -206,7 +209,8 @@ private slots:
         QTemporaryDir langDir;
         QFile f(langDir.filePath("english.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Protocol]\r\nlabName=Dosing protocol of\r\ncolVes=Weight, kg\r\n");
+        f.write("[Protocol]\r\nlabName=Dosing protocol of\r\ncolVes=Weight, kg\r\n"
+                "lngPageOf=Page %1 of %2\r\nlngPrinted=Printed on %1\r\n");
         f.close();
         HookRecorder hooks;
         TProtocolForm form(dir.path(), f.fileName());
@@ -218,6 +222,10 @@ private slots:
         const QStringList texts = pageTexts(hooks.previews.at(0).pages[0]);
         QCOMPARE(texts.first(), QString("Dosing protocol of 05.03.2010"));
         QVERIFY(texts.contains("Weight, kg"));
+        QVERIFY2(texts.contains("Page 1 of 1"), qPrintable(texts.join('|')));
+        QVERIFY2(texts.indexOf(QRegularExpression("^Printed on \\d\\d\\.\\d\\d\\.\\d{4} "
+                                                  "\\d\\d:\\d\\d$")) >= 0,
+                 qPrintable(texts.join('|')));
     }
 };
 

@@ -4,7 +4,10 @@
 #include "ReportBuilder.h"
 #include "StationReports.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace report;
 
@@ -122,7 +125,7 @@ TEST(ProtocolLayout, TitleHeadingsRowsAndFooterInPlace) {
     EXPECT_EQ(name.fill, QColor(Qt::white));
     EXPECT_EQ(name.hAlign, HAlign::Right);
     EXPECT_EQ(name.font.pointSize, 8);
-    EXPECT_EQ(page.items[page.items.size() - 2].fill, QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(page.items[page.items.size() - 4].fill, QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST(ProtocolLayout, LongDayBreaksIntoPagesWithHeaderAndFooterOnEach) {
@@ -196,7 +199,9 @@ TEST(ShiftLayout, GroupsPerCodeWithThreeSumsAndOreCount) {
                                   "02", "автоматический", "100", "ручной", "40", "всего", "147",
                                   // group 05
                                   "05", "автоматический", "300", "ручной", "25", "всего", "325",
-                                  // summary: only the records of code 02 are ore charges here
+                                  // summary: the totals of both groups, and the charges: only
+                                  // the records of code 02 are ore charges here
+                                  "Итого", "автоматический", "400", "ручной", "65", "всего", "472",
                                   "3", "Рапорт за 05.03.2010"};
     EXPECT_EQ(texts, expected);
 
@@ -212,7 +217,13 @@ TEST(ShiftLayout, GroupsPerCodeWithThreeSumsAndOreCount) {
     EXPECT_EQ(total->hAlign, HAlign::Right);
     const Item* count = findItem(page, "3");
     ASSERT_TRUE(count);
-    EXPECT_EQ(count->rect, QRectF(kLeft + 576, groupTop + 2 * 74, 132, 22));
+    EXPECT_EQ(count->rect, QRectF(kLeft + 576, groupTop + 2 * 74 + 56, 132, 24));
+    const Item* totals = findItem(page, "Итого");
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->rect, QRectF(kLeft + 8, groupTop + 2 * 74 + 8, 80, 24));
+    const Item* all = findItem(page, "472");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->rect, QRectF(kLeft + 424, groupTop + 2 * 74 + 56, 132, 24));
     const Item* period = findItem(page, "2 смена с 06.00 до 14.00");
     ASSERT_TRUE(period);
     EXPECT_EQ(period->rect, QRectF(kLeft + 24, kTop + 26, 706, 22));
@@ -239,10 +250,11 @@ TEST(ShiftLayout, OreCodesCountAcrossGroupsAndEmptyShiftCountsZero) {
     const MemTable none = shiftRows({});
     r = build(views::shiftTemplate(), none, views::shiftVariables(main, "05.03.2010", 2));
     ASSERT_EQ(r.pages.size(), 1u);
-    EXPECT_EQ(pageTexts(r.pages[0]),
-              (QStringList{"Рапорт за 05.03.2010", "3 смена с 14.00 до 22.00", "Код материала",
-                           "Режим работы", "Отгружено, кг", "Отгружено, калош", "0",
-                           "Рапорт за 05.03.2010"}));
+    EXPECT_EQ(
+        pageTexts(r.pages[0]),
+        (QStringList{"Рапорт за 05.03.2010", "3 смена с 14.00 до 22.00", "Код материала",
+                     "Режим работы", "Отгружено, кг", "Отгружено, калош", "Итого", "автоматический",
+                     "0", "ручной", "0", "всего", "0", "0", "Рапорт за 05.03.2010"}));
 }
 
 TEST(ShiftLayout, GroupFooterThatDoesNotFitMovesToNextPage) {
@@ -263,7 +275,7 @@ TEST(ShiftLayout, GroupFooterThatDoesNotFitMovesToNextPage) {
             }
         }
     }
-    EXPECT_EQ(groups, 20);
+    EXPECT_EQ(groups, 20 + 1) << "every group and the totals";
     EXPECT_TRUE(findItem(r.pages[1], "Код материала")) << "page header on the second page";
     EXPECT_FALSE(findItem(r.pages[1], "2 смена с 06.00 до 14.00"));
 }
@@ -273,4 +285,112 @@ TEST(PreparedReport, BlankIsOneEmptyA4Page) {
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_TRUE(r.pages[0].items.empty());
     EXPECT_NEAR(r.pages[0].width, 793.7, 0.1);
+}
+
+// Every page's footer says which page of how many it is and when the report was printed.
+TEST(PageFooter, PageOfPagesAndPrintedMomentOnEveryPage) {
+    Variables vars = protocolVars();
+    views::addPageTexts(&vars, QStringLiteral("Стр. %1 из %2"), QStringLiteral("Напечатано %1"),
+                        QDateTime(QDate(2026, 12, 11), QTime(14, 5, 59)));
+    const PreparedReport r = build(views::protocolTemplate(), dosingRows(200), vars);
+    ASSERT_EQ(r.pages.size(), 4u);
+    for (size_t p = 0; p < r.pages.size(); ++p) {
+        const Page& page = r.pages[p];
+        const double footerTop = page.height - PageSetup().bottom - 14;
+        const QString number = QStringLiteral("Стр. %1 из 4").arg(p + 1);
+        const Item* pageNo = findItem(page, number);
+        ASSERT_TRUE(pageNo) << number.toStdString();
+        EXPECT_EQ(pageNo->rect.top(), footerTop);
+        EXPECT_LE(pageNo->rect.right(), kLeft + 324) << "left of the report's name";
+        EXPECT_EQ(pageNo->font.pointSize, 8);
+        const Item* printed = findItem(page, "Напечатано 11.12.2026 14:05");
+        ASSERT_TRUE(printed) << "page " << p + 1;
+        EXPECT_EQ(printed->rect.top(), footerTop);
+        EXPECT_LE(printed->rect.right(), pageNo->rect.left());
+    }
+}
+
+TEST(PageFooter, PatternsTakeTheNumbersOnce) {
+    const struct {
+        const char* pattern;
+        int page, pages;
+        const char* expected;
+    } cases[] = {
+        {"Стр. %1 из %2", 3, 12, "Стр. 3 из 12"},
+        {"%2/%1", 1, 2, "2/1"},
+        {"Page %1", 5, 9, "Page 5"},
+        {"%1%2", 1, 2, "12"}, // the 1 put in is not read as the start of a placeholder
+        {"100 % %3", 1, 1, "100 % %3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pageText(QString::fromUtf8(c.pattern), c.page, c.pages),
+                  QString::fromUtf8(c.expected))
+            << c.pattern;
+    const QDateTime when(QDate(2010, 3, 5), QTime(7, 9));
+    EXPECT_EQ(views::printedText("Напечатано %1", when), "Напечатано 05.03.2010 07:09");
+    EXPECT_EQ(views::printedText("Printed", when), "Printed 05.03.2010 07:09");
+}
+
+// A stretching cell grows with its wrapped text, and the band with it: the next record starts
+// below the last line, and a band grown past the page's end goes to the next page whole.
+TEST(JournalLayout, LongTextGrowsItsRowAndTheNextRowMovesDown) {
+    // Ten units a character, 15 units a line.
+    const TextHeight height = [](const QString& text, const Font&, double width) {
+        const int perLine = std::max(1, int(width / 10));
+        return 15.0 * ((text.size() + perLine - 1) / perLine);
+    };
+    MemTable t;
+    t.fields = QStringList{"TIME", "DAT", "REC_STR", "CODZ"};
+    t.rows.push_back({"08:00:00", "05.03.2010", QString(120, QChar('x')), "1"});
+    t.rows.push_back({"08:00:01", "05.03.2010", "short", "0"});
+    const Variables vars =
+        views::journalVariables("Журнал работы за", "05.03.2010", {"Время", "Дата", "Событие"});
+    const PreparedReport r = build(views::journalTemplate(), t, vars, height);
+    ASSERT_EQ(r.pages.size(), 1u);
+    const double rowTop = kTop + 66 + 34;
+    // 492 units wide: 49 characters a line, three lines of 15 units and the gap of 3.
+    const Item* longText = findItem(r.pages[0], QString(120, QChar('x')));
+    ASSERT_TRUE(longText);
+    EXPECT_EQ(longText->rect, QRectF(kLeft + 228, rowTop, 496, 48));
+    const Item* time = findItem(r.pages[0], "08:00:00");
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->rect.height(), 18) << "the other cells keep their height";
+    const Item* next = findItem(r.pages[0], "08:00:01");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->rect.top(), rowTop + 48);
+    const Item* shortText = findItem(r.pages[0], "short");
+    ASSERT_TRUE(shortText);
+    EXPECT_EQ(shortText->rect.height(), 18) << "one line keeps the row's height";
+    // Without a measure every text keeps one line.
+    const PreparedReport plain = build(views::journalTemplate(), t, vars);
+    EXPECT_EQ(findItem(plain.pages[0], "08:00:01")->rect.top(), rowTop + 18);
+
+    // Rows of one line up to the last that fits, then a long one: it goes to the next page.
+    MemTable full;
+    full.fields = t.fields;
+    const double room = PreparedReport::blank().pages[0].height - PageSetup().bottom - 14 - rowTop;
+    const int fit = int(room / 18);
+    for (int i = 0; i < fit - 1; ++i)
+        full.rows.push_back({"09:00:00", "05.03.2010", "line", "0"});
+    full.rows.push_back({"10:00:00", "05.03.2010", QString(200, QChar('y')), "0"});
+    const PreparedReport broken = build(views::journalTemplate(), full, vars, height);
+    ASSERT_EQ(broken.pages.size(), 2u);
+    const Item* moved = findItem(broken.pages[1], QString(200, QChar('y')));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->rect.top(), kTop + 34);
+}
+
+// The protocol names the dosing mode in the language's words; other words stay as stored.
+TEST(ProtocolLayout, ModeInTheLanguagesWords) {
+    MainTexts main = MainTexts::defaults();
+    main.lngRegDozHand = QStringLiteral("hand");
+    MemTable t = dosingRows(4);
+    t.rows[1][6] = QStringLiteral("Automatik");
+    t.rows[2][6] = QStringLiteral("Service");
+    t.rows[3][6] = QString();
+    const MemTable named = views::withModeWords(t, main);
+    const QStringList expected = {"hand", "автоматический", "Service", ""};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(named.value(r, "REG_DOZ"), expected[r]) << r;
+    EXPECT_EQ(t.value(0, "REG_DOZ"), "Manual") << "the records handed in are left alone";
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +27,18 @@ QString pdfText(const QString& path) {
     p.start(tool, {"-layout", path, "-"});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The texts of a built report without the moment it was printed, which the caller checks.
+QStringList withoutMoment(QStringList texts) {
+    static const QRegularExpression moment(
+        QStringLiteral("^Напечатано \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+    const qsizetype at = texts.indexOf(moment);
+    if (at >= 0)
+        texts.removeAt(at);
+    else
+        texts << QStringLiteral("(no printed moment)");
+    return texts;
 }
 
 // Lines of text without their blanks runs, for comparing rows.
@@ -96,28 +109,37 @@ private slots:
         QCOMPARE(hooks.previewTitles.value(0), QString("Предварительный просмотр"));
         // 22:00 of 4 March (05, manual 11); 05:00 (05, 300); 05:30 (02, 100);
         // 06:00 twice (02, manual 40 and a mode that is neither word, 7).
-        QCOMPARE(reportTexts(hooks.previews[0]), (QStringList{"Рапорт за 05.03.2010",
-                                                              "1 смена с 22.00 до 06.00",
-                                                              "Код материала",
-                                                              "Режим работы",
-                                                              "Отгружено, кг",
-                                                              "Отгружено, калош",
-                                                              "02",
-                                                              "автоматический",
-                                                              "100",
-                                                              "ручной",
-                                                              "40",
-                                                              "всего",
-                                                              "147",
-                                                              "05",
-                                                              "автоматический",
-                                                              "300",
-                                                              "ручной",
-                                                              "11",
-                                                              "всего",
-                                                              "311",
-                                                              "3",
-                                                              "Рапорт за 05.03.2010"}));
+        QCOMPARE(withoutMoment(reportTexts(hooks.previews[0])),
+                 (QStringList{"Рапорт за 05.03.2010",
+                              "1 смена с 22.00 до 06.00",
+                              "Код материала",
+                              "Режим работы",
+                              "Отгружено, кг",
+                              "Отгружено, калош",
+                              "02",
+                              "автоматический",
+                              "100",
+                              "ручной",
+                              "40",
+                              "всего",
+                              "147",
+                              "05",
+                              "автоматический",
+                              "300",
+                              "ручной",
+                              "11",
+                              "всего",
+                              "311",
+                              "Итого",
+                              "автоматический",
+                              "400",
+                              "ручной",
+                              "51",
+                              "всего",
+                              "458",
+                              "3",
+                              "Стр. 1 из 1",
+                              "Рапорт за 05.03.2010"}));
         QVERIFY(!QFileInfo::exists(dir.filePath("tmp.dbf")));
         QVERIFY(!QFileInfo::exists(dir.filePath("tmp.mdx")));
     }
@@ -127,11 +149,32 @@ private slots:
         hooks.onDialog = choose(day, 1);
         runShiftReport(dir.path(), QString(), nullptr, hooks.viewHooks());
         QCOMPARE(hooks.previews.size(), size_t(1));
-        const QStringList texts = reportTexts(hooks.previews[0]);
+        const QStringList texts = withoutMoment(reportTexts(hooks.previews[0]));
         // 06:00 (02: manual 40, other 7) and 13:00 (03: automatic 5000).
-        QCOMPARE(texts.mid(6), (QStringList{"02", "автоматический", "0", "ручной", "40", "всего",
-                                            "47", "03", "автоматический", "5000", "ручной", "0",
-                                            "всего", "5000", "3", "Рапорт за 05.03.2010"}));
+        QCOMPARE(texts.mid(6), (QStringList{"02",
+                                            "автоматический",
+                                            "0",
+                                            "ручной",
+                                            "40",
+                                            "всего",
+                                            "47",
+                                            "03",
+                                            "автоматический",
+                                            "5000",
+                                            "ручной",
+                                            "0",
+                                            "всего",
+                                            "5000",
+                                            "Итого",
+                                            "автоматический",
+                                            "5000",
+                                            "ручной",
+                                            "40",
+                                            "всего",
+                                            "5047",
+                                            "3",
+                                            "Стр. 1 из 1",
+                                            "Рапорт за 05.03.2010"}));
     }
 
     void missingDayGivesTheMessageAndNoReport() {
@@ -177,8 +220,10 @@ private slots:
         } cases[] = {
             {"protocol",
              0,
-             {"Протокол дозирования за 05.03.2010", "05:00:00 05.03.2010 1 05 1000 300 Automatik",
-              "14:30:00 05.03.2010 1 07 1000 70 Automatik"}},
+             {"Протокол дозирования за 05.03.2010",
+              "05:00:00 05.03.2010 1 05 1000 300 автоматический",
+              "06:00:00 05.03.2010 1 02 1000 40 ручной", "06:00:00 05.03.2010 1 02 1000 7 Other",
+              "14:30:00 05.03.2010 1 07 1000 70 автоматический"}},
             {"journal",
              0,
              {"Журнал работы за 05.03.2010", "Время Дата Событие",
@@ -186,7 +231,7 @@ private slots:
             {"shift",
              3,
              {"Рапорт за 05.03.2010", "3 смена с 14.00 до 22.00", "07 автоматический 70",
-              "ручной 0", "всего 70", "1"}},
+              "ручной 0", "всего 70", "Итого автоматический 70", "ручной 0", "всего 70 1"}},
         };
         for (const auto& c : cases) {
             const QString pdf = out.filePath(QString(c.kind) + ".pdf");

@@ -1,5 +1,7 @@
 #include "ReportBuilder.h"
 
+#include <algorithm>
+
 namespace report {
 
 QString MemTable::value(int row, const QString& field) const {
@@ -53,9 +55,10 @@ long long aggregate(const Aggregate& agg, const MemTable& data, int first, int l
 
 class Layout {
 public:
-    Layout(const Template& tpl, const MemTable& data, const Variables& vars)
-        : tpl_(tpl), data_(data), vars_(vars), header_(tpl.band(BandKind::PageHeader)),
-          footer_(tpl.band(BandKind::PageFooter)) {}
+    Layout(const Template& tpl, const MemTable& data, const Variables& vars,
+           const TextHeight& textHeight)
+        : tpl_(tpl), data_(data), vars_(vars), textHeight_(textHeight),
+          header_(tpl.band(BandKind::PageHeader)), footer_(tpl.band(BandKind::PageFooter)) {}
 
     PreparedReport run();
 
@@ -65,6 +68,9 @@ private:
     // Prints a band for the record row; aggregates cover the records [first, last).
     void print(const Band* band, int row, int first, int last);
     void place(const Band& band, int row, int first, int last);
+    // How much taller than its template the band must be for its stretching cells.
+    double growth(const Band& band, int row) const;
+    void numberPages();
     double limit() const {
         return tpl_.page.height - tpl_.page.bottom - (footer_ ? footer_->height : 0);
     }
@@ -72,12 +78,23 @@ private:
     const Template& tpl_;
     const MemTable& data_;
     const Variables& vars_;
+    const TextHeight& textHeight_;
     const Band* header_;
     const Band* footer_;
     PreparedReport out_;
     double y_ = 0;
     bool bodyOnPage_ = false; // something other than the page header is on the current page
+    struct Numbered {
+        size_t page, item;
+    };
+    std::vector<Numbered> numbered_; // items whose text takes the page numbers
 };
+
+// A stretching cell is measured a little narrower than it is printed, so that a printer whose
+// font comes out a hair wider still finds room for every line.
+constexpr double kWrapSlack = 4;
+// Below the last line of a stretched cell, as below the one line of a data row.
+constexpr double kLineGap = 3;
 
 void Layout::startPage(bool withHeader) {
     out_.pages.push_back(Page{tpl_.page.width, tpl_.page.height, {}});
@@ -94,11 +111,33 @@ void Layout::finishPage() {
     place(*footer_, -1, 0, 0);
 }
 
+double Layout::growth(const Band& band, int row) const {
+    double grow = 0;
+    if (!textHeight_)
+        return grow;
+    for (const Memo& m : band.memos) {
+        if (!m.stretch)
+            continue;
+        const QString text = expand(m.text, data_, row, vars_);
+        if (text.isEmpty())
+            continue;
+        const double need =
+            textHeight_(text, m.font, std::max(1.0, m.rect.width() - kWrapSlack)) + kLineGap;
+        grow = std::max(grow, need - m.rect.height());
+    }
+    return grow;
+}
+
 void Layout::place(const Band& band, int row, int first, int last) {
     Page& page = out_.pages.back();
+    const double grow = growth(band, row);
     for (const Memo& m : band.memos) {
         Item item;
         item.rect = m.rect.translated(tpl_.page.left, y_);
+        if (m.stretch)
+            item.rect.setHeight(item.rect.height() + grow);
+        if (m.pageNumbers)
+            numbered_.push_back({out_.pages.size() - 1, page.items.size()});
         if (m.aggregate.func != Aggregate::None)
             item.text = QString::number(aggregate(m.aggregate, data_, first, last));
         else
@@ -111,13 +150,21 @@ void Layout::place(const Band& band, int row, int first, int last) {
         item.color = m.color;
         page.items.push_back(std::move(item));
     }
-    y_ += band.height;
+    y_ += band.height + grow;
+}
+
+void Layout::numberPages() {
+    const int pages = int(out_.pages.size());
+    for (const Numbered& n : numbered_) {
+        Item& item = out_.pages[n.page].items[n.item];
+        item.text = pageText(item.text, int(n.page) + 1, pages);
+    }
 }
 
 void Layout::print(const Band* band, int row, int first, int last) {
     if (!band || band->height <= 0)
         return;
-    if (bodyOnPage_ && y_ + band->height > limit()) {
+    if (bodyOnPage_ && y_ + band->height + growth(*band, row) > limit()) {
         finishPage();
         startPage(true);
     }
@@ -157,13 +204,31 @@ PreparedReport Layout::run() {
         print(groupFooter, count - 1, groupStart, count);
     print(summary, count - 1, 0, count);
     finishPage();
+    numberPages();
     return std::move(out_);
 }
 
 } // namespace
 
-PreparedReport build(const Template& tpl, const MemTable& data, const Variables& vars) {
-    return Layout(tpl, data, vars).run();
+PreparedReport build(const Template& tpl, const MemTable& data, const Variables& vars,
+                     const TextHeight& textHeight) {
+    return Layout(tpl, data, vars, textHeight).run();
+}
+
+QString pageText(const QString& pattern, int page, int pages) {
+    // One pass, so that a number put in is never read as a placeholder.
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+        if (pattern[i] == QLatin1Char('%') &&
+            (next == QLatin1Char('1') || next == QLatin1Char('2'))) {
+            out += QString::number(next == QLatin1Char('1') ? page : pages);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
 }
 
 } // namespace report

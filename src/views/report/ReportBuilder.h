@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace report {
@@ -21,12 +22,22 @@ struct MemTable {
 
 using Variables = QHash<QString, QString>;
 
+// The height in report units that a text needs when wrapped at a width in a font; the paint
+// side knows the fonts (report::wrappedHeight).
+using TextHeight = std::function<double(const QString& text, const Font& font, double width)>;
+
 // Builds the pages: the report title once, the page header at the top of every page (after
 // the title on the first), one data band per record, group header and footer around each run
 // of records with the same group field value, the summary after the last record, and the
 // page footer at the bottom of every page. A band that does not fit above the page footer
-// goes to a new page; bands of no height print nothing.
-PreparedReport build(const Template& tpl, const MemTable& data, const Variables& vars);
+// goes to a new page; bands of no height print nothing. A stretching cell is measured with
+// textHeight; without it every text keeps one line.
+PreparedReport build(const Template& tpl, const MemTable& data, const Variables& vars,
+                     const TextHeight& textHeight = {});
+
+// "Стр. 2 из 5": the pattern with %1 replaced by the page's number and %2 by the number of
+// pages.
+QString pageText(const QString& pattern, int page, int pages);
 
 // Replaces every [name] by the variable of that name or else by the field of the record;
 // an unknown name gives an empty text.

@@ -94,6 +94,12 @@ struct Memo {
     QColor fill;
     QColor color = Qt::black;
     Aggregate aggregate; // when set, the cell shows the aggregate as a plain integer
+    // The cell grows downwards to hold its whole text wrapped at its width, and its band
+    // with it; otherwise the text keeps one line.
+    bool stretch = false;
+    // After the last page is laid out, %1 in the text becomes the page's number and %2 the
+    // number of pages.
+    bool pageNumbers = false;
 };
 
 enum class BandKind {

@@ -1,5 +1,6 @@
 #include "StationReports.h"
 
+#include "DateText.h"
 #include "Language.h"
 #include "MainTexts.h"
 
@@ -26,6 +27,8 @@ ProtocolTexts ProtocolTexts::load(const QString& langFilePath) {
     t.colVes = s.text("colVes", QStringLiteral("Вес выгруженного материала, кг"));
     t.colRegim = s.text("colRegim", QStringLiteral("Режим работы"));
     t.lngNotChose = s.text("lngNotChose", QStringLiteral("Протокол дозирования не выбран"));
+    t.lngPageOf = s.text("lngPageOf", QStringLiteral("Стр. %1 из %2"));
+    t.lngPrinted = s.text("lngPrinted", QStringLiteral("Напечатано %1"));
     return t;
 }
 
@@ -40,6 +43,8 @@ JurnalTexts JurnalTexts::load(const QString& langFilePath) {
     t.colDate = s.text("colDate", QStringLiteral("Дата"));
     t.colEvent = s.text("colEvent", QStringLiteral("Событие"));
     t.lngNotChose = s.text("lngNotChose", QStringLiteral("Журнал работы не выбран"));
+    t.lngPageOf = s.text("lngPageOf", QStringLiteral("Стр. %1 из %2"));
+    t.lngPrinted = s.text("lngPrinted", QStringLiteral("Напечатано %1"));
     return t;
 }
 
@@ -96,11 +101,19 @@ Band title(double height) {
     return b;
 }
 
+// The grey footer strip: the moment printed and "Стр. N из M" at its left, the report's name
+// on a white field at its right.
 Band pageFooter(double from, double to) {
     Band b{BandKind::PageFooter, 14, {}, {}};
     Memo back = cell(0, 0, 757, 14, QString(), arial(8));
     back.fill = kFooter;
     b.memos.push_back(back);
+    b.memos.push_back(cell(24, 0, 170, 14, QStringLiteral("[repPrinted]"), arial(8), HAlign::Left,
+                           VAlign::Center));
+    Memo page = cell(196, 0, from - 8 - 196, 14, QStringLiteral("[repPageOf]"), arial(8),
+                     HAlign::Right, VAlign::Center);
+    page.pageNumbers = true;
+    b.memos.push_back(page);
     Memo name = cell(from, 0, to - from, 14, QStringLiteral("[repName]"), arial(8), HAlign::Right,
                      VAlign::Center);
     name.fill = Qt::white;
@@ -163,7 +176,10 @@ Template journalTemplate() {
     Band data{BandKind::MasterData, 18, {}, {}};
     data.memos.push_back(cell(32, 0, 88, 18, QStringLiteral("[TIME]"), arial(10)));
     data.memos.push_back(cell(132, 0, 88, 18, QStringLiteral("[DAT]"), arial(10)));
-    data.memos.push_back(cell(228, 0, 496, 18, QStringLiteral("[REC_STR]"), arial(10)));
+    // A text longer than its column wraps onto the lines below; the row grows with it.
+    Memo event = cell(228, 0, 496, 18, QStringLiteral("[REC_STR]"), arial(10));
+    event.stretch = true;
+    data.memos.push_back(event);
     t.bands.push_back(data);
     t.bands.push_back(pageFooter(324, 732));
     return t;
@@ -196,8 +212,21 @@ Template shiftTemplate() {
     foot.memos.push_back(cell(216, 48, 184, 24, QStringLiteral("[repAll]"), bookman()));
     foot.memos.push_back(sumOf(424, 48, {}));
     t.bands.push_back(foot);
-    Band summary{BandKind::ReportSummary, 22, {}, {}};
-    Memo count = cell(576, 0, 132, 22, QString(), bookman(), HAlign::Right);
+    // The totals over all materials, laid out as a group under a rule, with the number of
+    // charges on their last line, under the charges heading.
+    Band summary{BandKind::ReportSummary, 82, {}, {}};
+    Memo rule = cell(24, 2, 700, 0, QString(), bookman());
+    rule.frames = FrameTop;
+    summary.memos.push_back(rule);
+    summary.memos.push_back(
+        cell(8, 8, 80, 24, QStringLiteral("[repTotal]"), bookman(), HAlign::Right));
+    summary.memos.push_back(cell(216, 8, 184, 24, QStringLiteral("[repAuto]"), bookman()));
+    summary.memos.push_back(sumOf(424, 8, {QStringLiteral("Automatik")}));
+    summary.memos.push_back(cell(216, 32, 184, 24, QStringLiteral("[repHand]"), bookman()));
+    summary.memos.push_back(sumOf(424, 32, {QStringLiteral("Manual")}));
+    summary.memos.push_back(cell(216, 56, 184, 24, QStringLiteral("[repAll]"), bookman()));
+    summary.memos.push_back(sumOf(424, 56, {}));
+    Memo count = cell(576, 56, 132, 24, QString(), bookman(), HAlign::Right);
     // Each record of an ore material is one charge.
     count.aggregate.func = Aggregate::Count;
     count.aggregate.condField = QStringLiteral("COD_MAT");
@@ -252,7 +281,38 @@ Variables shiftVariables(const MainTexts& main, const QString& dateText, int shi
     v.insert(QStringLiteral("repAuto"), main.lngRegDozAuto);
     v.insert(QStringLiteral("repHand"), main.lngRegDozHand);
     v.insert(QStringLiteral("repAll"), main.lngRegDozAll);
+    v.insert(QStringLiteral("repTotal"), main.lngRapTotal);
     return v;
+}
+
+void addPageTexts(Variables* vars, const QString& pageOf, const QString& printed,
+                  const QDateTime& when) {
+    vars->insert(QStringLiteral("repPageOf"), pageOf);
+    vars->insert(QStringLiteral("repPrinted"), printedText(printed, when));
+}
+
+QString printedText(const QString& pattern, const QDateTime& when) {
+    const QString moment =
+        stationDate(when.date()) + QLatin1Char(' ') + when.time().toString(QStringLiteral("HH:mm"));
+    if (!pattern.contains(QLatin1String("%1")))
+        return pattern + QLatin1Char(' ') + moment;
+    QString text = pattern;
+    return text.replace(QLatin1String("%1"), moment);
+}
+
+MemTable withModeWords(MemTable records, const MainTexts& main) {
+    const int col = records.fieldIndex(QStringLiteral("REG_DOZ"));
+    if (col < 0)
+        return records;
+    for (QStringList& row : records.rows) {
+        if (col >= row.size())
+            continue;
+        if (row[col] == QLatin1String("Automatik"))
+            row[col] = main.lngRegDozAuto;
+        else if (row[col] == QLatin1String("Manual"))
+            row[col] = main.lngRegDozHand;
+    }
+    return records;
 }
 
 } // namespace views
