@@ -7,6 +7,7 @@
 #include "HistoryExport.h"
 #include "HistoryPrint.h"
 #include "HistoryRules.h"
+#include "HistoryTexts.h"
 #include "HistoryUnit.h"
 #include "MainTexts.h"
 #include "ModalDeadline.h"
@@ -105,6 +106,7 @@ private slots:
     void printErrorIsShownAndOrientationRestored();
     void closeFreesTheWindow();
     void exportWritesPdfOrReportsMissingDay();
+    void printFooterTakesItsTextsFromTheSection();
 
 private:
     THistoryForm* open();
@@ -389,16 +391,16 @@ void HistoryFormTest::printErrorIsShownAndOrientationRestored() {
     QPrinter none(QPrinter::HighResolution);
     none.setOutputFormat(QPrinter::PdfFormat);
     QString error;
-    QVERIFY(!printHistoryChart(form->chart(), &none, &error));
+    QVERIFY(!printHistoryChart(form->chart(), &none, HistoryFooter{}, &error));
     QCOMPARE(error, QStringLiteral("Принтер по умолчанию не выбран"));
     // The texts come from the language file, as every other message does.
     MainTexts texts = MainTexts::defaults();
     texts.lngNoPrinter = QStringLiteral("No default printer");
     texts.lngErrWrite = QStringLiteral("Cannot write file");
     MainTextStore::set(texts);
-    QVERIFY(!printHistoryChart(form->chart(), &none, &error));
+    QVERIFY(!printHistoryChart(form->chart(), &none, HistoryFooter{}, &error));
     QCOMPARE(error, QStringLiteral("No default printer"));
-    QVERIFY(!printHistoryChart(form->chart(), &printer, &error));
+    QVERIFY(!printHistoryChart(form->chart(), &printer, HistoryFooter{}, &error));
     QCOMPARE(error, QStringLiteral("Cannot write file ") + printer.outputFileName());
     MainTextStore::set(MainTexts::defaults());
 }
@@ -439,4 +441,19 @@ void HistoryFormTest::exportWritesPdfOrReportsMissingDay() {
 }
 
 QTEST_MAIN(HistoryFormTest)
+// The printed page's footer: its one page and the moment, in the words of section History.
+void HistoryFormTest::printFooterTakesItsTextsFromTheSection() {
+    const QDateTime when(QDate(2026, 12, 11), QTime(14, 5, 30));
+    const HistoryFooter russian = HistoryFooter::make(HistoryTexts(), when);
+    QCOMPARE(russian.page, QStringLiteral("Стр. 1 из 1"));
+    QCOMPARE(russian.printed, QStringLiteral("Напечатано 11.12.2026 14:05"));
+    QFile f(dir->filePath(QStringLiteral("english.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[History]\r\nlngPageOf=Page %1 of %2\r\nlngPrinted=Printed %1\r\n");
+    f.close();
+    const HistoryFooter english = HistoryFooter::make(HistoryTexts::load(f.fileName()), when);
+    QCOMPARE(english.page, QStringLiteral("Page 1 of 1"));
+    QCOMPARE(english.printed, QStringLiteral("Printed 11.12.2026 14:05"));
+}
+
 #include "HistoryFormTest.moc"

@@ -55,6 +55,13 @@ QFont pixelFont(int pixels, bool bold = false) {
     return f;
 }
 
+// Sizes on paper, in points, of the printed chart's texts: every label and the legend at
+// least 7 pt, so that they read as easily as the reports' own 8 pt footers.
+constexpr double kPrintTitlePt = 12;
+constexpr double kPrintAxisTitlePt = 9;
+constexpr double kPrintTickPt = 8;
+constexpr double kPrintLegendPt = 9;
+
 const QColor kSetDose(0x00, 0x00, 0xFF);   // blue
 const QColor kCorrected(0x00, 0x80, 0x00); // green
 const QColor kWeight(0x80, 0x00, 0x80);    // purple
@@ -250,10 +257,39 @@ void HistoryChart::renderInto(QCPPainter* painter, const QRect& target, double d
         std::max(1, static_cast<int>(std::lround(target.width() * toScreen * layoutScale)));
     const int h =
         std::max(1, static_cast<int>(std::lround(target.height() * toScreen * layoutScale)));
+    // A pixel of the layout area is 1/96 inch divided by layoutScale on paper: the texts are
+    // given the pixels that make their sizes in points there, and the screen's fonts return
+    // afterwards.
+    const auto onPaper = [layoutScale](double points, bool bold = false) {
+        return pixelFont(static_cast<int>(std::ceil(points * 96.0 / 72.0 * layoutScale)), bold);
+    };
+    const QFont title = title_->font();
+    const QFont legendFont = legend->font();
+    const QFont ticks = xAxis->tickLabelFont();
+    const QFont labels = xAxis->labelFont();
+    const QSize icon = legend->iconSize();
+    title_->setFont(onPaper(kPrintTitlePt, true));
+    // The colour samples grow with the legend's text, keeping their half of its width.
+    const QFont paperLegend = onPaper(kPrintLegendPt);
+    legend->setFont(paperLegend);
+    const double grow = static_cast<double>(paperLegend.pixelSize()) / legendFont.pixelSize();
+    legend->setIconSize(static_cast<int>(std::lround(icon.width() * grow)),
+                        static_cast<int>(std::lround(icon.height() * grow)));
+    for (QCPAxis* axis : {xAxis, yAxis, xAxis2, yAxis2}) {
+        axis->setTickLabelFont(onPaper(kPrintTickPt));
+        axis->setLabelFont(onPaper(kPrintAxisTitlePt));
+    }
     painter->save();
     painter->translate(target.topLeft());
     painter->scale(static_cast<double>(target.width()) / w,
                    static_cast<double>(target.height()) / h);
     toPainter(painter, w, h);
     painter->restore();
+    title_->setFont(title);
+    legend->setFont(legendFont);
+    legend->setIconSize(icon);
+    for (QCPAxis* axis : {xAxis, yAxis, xAxis2, yAxis2}) {
+        axis->setTickLabelFont(ticks);
+        axis->setLabelFont(labels);
+    }
 }

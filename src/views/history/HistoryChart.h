@@ -41,7 +41,7 @@ public:
 
     // Draws the whole chart into target on an active painter, laid out on an area
     // layoutScale times the target's size at screen resolution (dpi: the device's), so
-    // fonts and lines come out finer for layoutScale > 1.
+    // lines come out finer for layoutScale > 1; the texts are sized in points on paper.
     void renderInto(QCPPainter* painter, const QRect& target, double deviceDpi, double layoutScale);
 
 protected:

@@ -62,7 +62,8 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
     printer.setOutputFileName(pdfPath);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(texts.HistoryForm);
-    if (!printHistoryChart(&chart, &printer, &error))
+    if (!printHistoryChart(&chart, &printer,
+                           HistoryFooter::make(texts, QDateTime::currentDateTime()), &error))
         return fail(kHistoryExportWriteFailed, message, error);
     if (message)
         *message = pdfPath;

@@ -2,17 +2,39 @@
 
 #include "HistoryChart.h"
 #include "HistoryRules.h"
+#include "HistoryTexts.h"
 #include "MainTexts.h"
+#include "ReportBuilder.h"
 #include "ReportPainter.h"
+#include "StationReports.h"
 
 #include <QPrinter>
 
 namespace {
 // The chart is laid out on an area twice the print rectangle's width and height.
 constexpr double kFineLayout = 2.0;
+
+// The footer in the bottom margin, as wide as the chart, in 8 pt on paper like the reports'.
+void drawFooter(QPainter* painter, const QRect& chart, int pageHeight,
+                const HistoryFooter& footer) {
+    painter->save();
+    painter->setFont(
+        report::deviceFont(report::Font{QStringLiteral("Arial"), 8, false, false}, nullptr));
+    painter->setPen(Qt::black);
+    const QRect line(chart.left(), chart.bottom() + 1, chart.width(),
+                     pageHeight - chart.bottom() - 1);
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, footer.printed);
+    painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, footer.page);
+    painter->restore();
+}
 } // namespace
 
-bool printHistoryChart(HistoryChart* chart, QPrinter* printer, QString* error) {
+HistoryFooter HistoryFooter::make(const HistoryTexts& texts, const QDateTime& when) {
+    return {views::printedText(texts.lngPrinted, when), report::pageText(texts.lngPageOf, 1, 1)};
+}
+
+bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFooter& footer,
+                       QString* error) {
     const QPageLayout::Orientation saved = printer->pageLayout().orientation();
     printer->setPageOrientation(QPageLayout::Landscape);
     bool ok = true;
@@ -27,6 +49,7 @@ bool printHistoryChart(HistoryChart* chart, QPrinter* printer, QString* error) {
             painter.setMode(QCPPainter::pmNoCaching);
             const QRect target = history::printRect(printer->width(), printer->height());
             chart->renderInto(&painter, target, printer->resolution(), kFineLayout);
+            drawFooter(&painter, target, printer->height(), footer);
             if (printer->printerState() == QPrinter::Error) {
                 printer->abort();
                 ok = false;

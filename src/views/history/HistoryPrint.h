@@ -1,11 +1,22 @@
 #pragma once
 // Printing the history chart on one landscape page: margins of 5 % rounded to the even
-// neighbour, the chart laid out on twice the print rectangle and scaled down into it.
+// neighbour, the chart laid out on twice the print rectangle and scaled down into it, and a
+// footer line in the bottom margin.
+#include <QDateTime>
 #include <QString>
 
 class HistoryChart;
 class QPrinter;
+struct HistoryTexts;
+
+// The footer line under the chart: the moment printed at the left, "Стр. 1 из 1" at the right.
+struct HistoryFooter {
+    QString printed;
+    QString page;
+    static HistoryFooter make(const HistoryTexts& texts, const QDateTime& when);
+};
 
 // Switches the printer to landscape, prints one page and restores the printer's
 // orientation in every case. On failure the job is aborted and *error says why.
-bool printHistoryChart(HistoryChart* chart, QPrinter* printer, QString* error);
+bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFooter& footer,
+                       QString* error);

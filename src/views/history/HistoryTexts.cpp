@@ -25,6 +25,8 @@ HistoryTexts HistoryTexts::load(const QString& langFilePath) {
         {"lngKg", &HistoryTexts::lngKg},
         {"lngTime", &HistoryTexts::lngTime},
         {"lngWaitPlease", &HistoryTexts::lngWaitPlease},
+        {"lngPageOf", &HistoryTexts::lngPageOf},
+        {"lngPrinted", &HistoryTexts::lngPrinted},
     };
     for (const Key& k : keys)
         t.*k.field = s.text(QLatin1String(k.name), t.*k.field);

@@ -18,6 +18,10 @@ struct HistoryTexts {
     QString lngKg = QStringLiteral("кг");
     QString lngTime = QStringLiteral("Время");
     QString lngWaitPlease = QStringLiteral("Подождите пожалуйста...");
+    // Footer of the printed page: "%1" the page's number, "%2" the number of pages; "%1" the
+    // moment printed.
+    QString lngPageOf = QStringLiteral("Стр. %1 из %2");
+    QString lngPrinted = QStringLiteral("Напечатано %1");
 
     // Reads section History of the language file in its fixed order; a missing file,
     // section or key keeps the default.

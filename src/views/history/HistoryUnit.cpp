@@ -239,7 +239,8 @@ void THistoryForm::btnPrintClick() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = printHistoryChart(DBChart1, printer, &error);
+    const bool ok = printHistoryChart(
+        DBChart1, printer, HistoryFooter::make(texts_, QDateTime::currentDateTime()), &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
         showError(error);
