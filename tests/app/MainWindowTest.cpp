@@ -78,10 +78,11 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-// What the calendar of a date picker shows for December 2026: the month's name in its
-// title and the name of the first day of the week over the first column of days.
-QString calendarNames() {
-    CalendarDateEdit edit;
+// What the calendar of a date picker in a window of the station shows for December 2026:
+// the month's name in its title and the name of the first day of the week over the first
+// column of days.
+QString calendarNames(QWidget* window) {
+    CalendarDateEdit edit(window);
     edit.setDate(QDate(2026, 12, 12));
     QCalendarWidget* cal = edit.calendarWidget();
     auto* month = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
@@ -485,7 +486,7 @@ private slots:
         TMainFormKorvel w(st, {ini_, work.path()});
         QCOMPARE(yesNo(), QStringLiteral("Да/Нет"));
         // Russian writes the names of months and days in lower case
-        QCOMPARE(calendarNames(), QStringLiteral("декабрь/пн"));
+        QCOMPARE(calendarNames(&w), QStringLiteral("декабрь/пн"));
         auto choose = [&w](const char* file) {
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QLatin1String(file))
@@ -494,10 +495,10 @@ private slots:
         };
         choose("english.ini");
         QCOMPARE(yesNo(), QStringLiteral("Yes/No"));
-        QCOMPARE(calendarNames(), QStringLiteral("December/Mon"));
+        QCOMPARE(calendarNames(&w), QStringLiteral("December/Mon"));
         choose("russian.ini");
         QCOMPARE(yesNo(), QStringLiteral("Да/Нет"));
-        QCOMPARE(calendarNames(), QStringLiteral("декабрь/пн"));
+        QCOMPARE(calendarNames(&w), QStringLiteral("декабрь/пн"));
     }
 
     // The main window, its dialogs and message boxes carry the station's own icon, the

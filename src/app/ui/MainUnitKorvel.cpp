@@ -392,6 +392,9 @@ void TMainFormKorvel::mnuLangClick(QAction* item) {
 
 void TMainFormKorvel::LoadLanguage(const QString& path) {
     installQtLanguage(settings_.Language);
+    // The windows inside the main window take its locale, and a date picker's calendar takes
+    // the picker's: the new language reaches the calendars of the views opened from now on.
+    setLocale(QLocale());
     MainTexts t = MainTexts::load(PrivateProfile(path));
     setWindowTitle(t.MainFormKorvel + QStringLiteral(" v") + QLatin1String(kKorvelVersion));
     mnuTabZad->setText(t.mnuTabZad);
