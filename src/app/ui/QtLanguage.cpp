@@ -22,6 +22,8 @@ void installQtLanguage(const QString& fileName) {
     const QLocale::Language language = languageOfFile(fileName);
     // Month and day names come from the locale, not from a translation. Numbers and dates
     // the station formats itself keep the system's forms (they ask for QLocale::system()).
+    // The poll thread, running during a switch, formats only with fixed forms (the C locale
+    // of QTime::toString and QDate::toString), never with the default locale.
     QLocale::setDefault(QLocale(language));
 
     static QTranslator* current = nullptr;
