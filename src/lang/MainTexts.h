@@ -108,8 +108,10 @@ class PrivateProfile;
     X(lngNoField, "В таблице нет поля")                                                            \
     /* "<text> doz_2010_03_05.dbf": a day's file that cannot be read */                            \
     X(lngReadError, "Файл не читается:")                                                           \
-    /* "<text> 'abc'": a dialog field whose text is not a whole number */                          \
-    X(lngBadNumber, "Неверное целое число:")                                                       \
+    /* Settings applied without a chosen line speed: "<lngNoSpeed> 12345 бит/с", a line */     \
+    /* break, "<lngChooseSpeed> 110, 300, 600 ... 256000 бит/с" */                             \
+    X(lngNoSpeed, "Скорость COM-порта не выбрана, остаётся прежняя:")                              \
+    X(lngChooseSpeed, "Выберите в списке одну из скоростей:")                                      \
     /* "<text> <why>": publishing to the plant's MQTT broker is off from the start */              \
     X(lngMqttOff, "Публикация на брокер MQTT отключена:")                                          \
     /* "<text> <why>": publishing stopped working; told once, not once per attempt */              \

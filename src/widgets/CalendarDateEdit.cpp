@@ -18,6 +18,9 @@ CalendarDateEdit::CalendarDateEdit(QWidget* parent) : QDateEdit(parent) {
     lineEdit()->setReadOnly(true);
     QCalendarWidget* cal = calendarWidget();
     cal->setGridVisible(true);
+    // The month and day names follow the language of the station (the default locale); the
+    // plant's week begins on Monday in every language.
+    cal->setFirstDayOfWeek(Qt::Monday);
     QTextCharFormat weekend;
     weekend.setForeground(Qt::red);
     cal->setWeekdayTextFormat(Qt::Saturday, weekend);

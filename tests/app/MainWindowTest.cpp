@@ -9,12 +9,14 @@
 #include "Version.h"
 
 #include "BevelPanel.h"
+#include "CalendarDateEdit.h"
 #include "Cp1251.h"
 
 #include "EventList.h"
 #include "ModalDeadline.h"
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +76,29 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// What the calendar of a date picker in a window of the station shows for December 2026:
+// the month's name in its title and the name of the first day of the week over the first
+// column of days.
+QString calendarNames(QWidget* window) {
+    CalendarDateEdit edit(window);
+    edit.setDate(QDate(2026, 12, 12));
+    QCalendarWidget* cal = edit.calendarWidget();
+    auto* month = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* days = cal->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!month || !days)
+        return QStringLiteral("no calendar");
+    const int firstDay = cal->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    return month->text() + QLatin1Char('/') +
+           days->model()->data(days->model()->index(0, firstDay)).toString();
+}
+
+// The picture the station's desktop entry shows, as a window icon gives it at 48 pixels.
+QImage iconImage(const QIcon& icon) {
+    return icon.pixmap(QSize(48, 48))
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QWidget* namedWidget(const char* name) {
@@ -440,8 +466,9 @@ private slots:
         QCOMPARE(dlg.btnOK->text(), QStringLiteral("Применить"));
     }
 
-    // Qt's own texts (standard buttons, file and print dialogs) follow the language file:
-    // Russian with the built-in texts, English with english.ini, and back on a switch.
+    // Qt's own texts (standard buttons, file and print dialogs, the month and day names of the
+    // date pickers' calendars) follow the language file: Russian with the built-in texts,
+    // English with english.ini, and back on a switch. The week begins on Monday in both.
     void qtTextsFollowTheLanguageFile() {
         auto yesNo = [] {
             QMessageBox box(QMessageBox::Question, QString(), QString(),
@@ -458,6 +485,8 @@ private slots:
         RecordingStation st;
         TMainFormKorvel w(st, {ini_, work.path()});
         QCOMPARE(yesNo(), QStringLiteral("Да/Нет"));
+        // Russian writes the names of months and days in lower case
+        QCOMPARE(calendarNames(&w), QStringLiteral("декабрь/пн"));
         auto choose = [&w](const char* file) {
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QLatin1String(file))
@@ -466,18 +495,53 @@ private slots:
         };
         choose("english.ini");
         QCOMPARE(yesNo(), QStringLiteral("Yes/No"));
+        QCOMPARE(calendarNames(&w), QStringLiteral("December/Mon"));
         choose("russian.ini");
         QCOMPARE(yesNo(), QStringLiteral("Да/Нет"));
+        QCOMPARE(calendarNames(&w), QStringLiteral("декабрь/пн"));
     }
 
-    // The invalid-number box speaks the station's language: the built-in Russian text, or
-    // the language file's; its buttons come from Qt's translation of that language.
+    // The main window, its dialogs and message boxes carry the station's own icon, the
+    // picture of its desktop entry, not the toolkit's.
+    void everyWindowCarriesTheStationIcon() {
+        const QImage station =
+            QImage(QStringLiteral(KORVEL_SOURCE_DIR "/packaging/icons/korvel-48.png"))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!station.isNull());
+        RecordingStation st;
+        TMainFormKorvel w(st, paths());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TOptForm dlg(w.settings(), w.workDir(), &w);
+        QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("x"), QMessageBox::Ok, &w);
+        const QList<QPair<const char*, QWidget*>> windows = {
+            {"main window", &w}, {"settings dialog", &dlg}, {"message box", &box}};
+        for (const auto& [name, window] : windows) {
+            QVERIFY2(!window->windowIcon().isNull(), name);
+            QVERIFY2(iconImage(window->windowIcon()) == station, name);
+        }
+    }
+
+    // Applying without a chosen speed tells the operator that the port keeps its speed and
+    // which speeds to choose from, in the station's language: the built-in Russian texts or
+    // the language file's.
     void settingsDialogInvalidNumberInTheStationsLanguage_data() {
         QTest::addColumn<QByteArray>("mainSection");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("built-in") << QByteArray() << QStringLiteral("Неверное целое число: ''");
-        QTest::newRow("language file") << QByteArray("lngBadNumber=Not a whole number:\r\n")
-                                       << QStringLiteral("Not a whole number: ''");
+        const QString rates = QStringLiteral("110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, "
+                                             "38400, 56000, 57600, 115200, 128000, 256000");
+        QTest::newRow("built-in")
+            << QByteArray()
+            << QStringLiteral("Скорость COM-порта не выбрана, остаётся прежняя: 12345 бит/с\n"
+                              "Выберите в списке одну из скоростей: ") +
+                   rates + QStringLiteral(" бит/с");
+        QTest::newRow("language file")
+            << QByteArray("lngNoSpeed=No speed chosen, the port keeps its speed:\r\n"
+                          "lngChooseSpeed=Choose one of the speeds in the list:\r\n"
+                          "[Option]\r\nlabBits=bit/s\r\n")
+            << QStringLiteral("No speed chosen, the port keeps its speed: 12345 bit/s\n"
+                              "Choose one of the speeds in the list: ") +
+                   rates + QStringLiteral(" bit/s");
     }
     void settingsDialogInvalidNumberInTheStationsLanguage() {
         QFETCH(QByteArray, mainSection);

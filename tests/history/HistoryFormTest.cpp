@@ -59,9 +59,10 @@ QSizeF pdfPageSize(const QByteArray& pdf) {
                   m.captured(4).toDouble() - m.captured(2).toDouble());
 }
 
-// Runs `action`, which must open a modal message box; records its caption and text and
+// Runs `action`, which must open a modal message box; records its caption, text and icon and
 // presses OK. Returns false when no box came up.
-bool expectMessage(const std::function<void()>& action, QString* title, QString* text) {
+bool expectMessage(const std::function<void()>& action, QString* title, QString* text,
+                   QMessageBox::Icon* icon = nullptr) {
     bool seen = false;
     std::function<void(int)> poll = [&](int triesLeft) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -69,6 +70,8 @@ bool expectMessage(const std::function<void()>& action, QString* title, QString*
             seen = true;
             *title = box->windowTitle();
             *text = box->text();
+            if (icon)
+                *icon = box->icon();
             box->button(QMessageBox::Ok)->click();
         } else if (triesLeft > 0) {
             QTimer::singleShot(0, [&poll, triesLeft] { poll(triesLeft - 1); });
@@ -236,8 +239,11 @@ void HistoryFormTest::missingDayGivesMessageAndEmptyChart() {
 
     const QDate missing = kDay.addDays(1);
     QString title, text;
-    QVERIFY(expectMessage([&] { date->setDate(missing); }, &title, &text));
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QVERIFY(expectMessage([&] { date->setDate(missing); }, &title, &text, &icon));
     QCOMPARE(title, QStringLiteral("Ошибка"));
+    // the warning sign of the protocol's and the journal's missing-day boxes
+    QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(text, QStringLiteral("История за ") + missing.toString(QStringLiteral("dd.MM.yyyy")) +
                        QStringLiteral(" отсутствует"));
     for (int i = 0; i < 3; ++i)

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -95,6 +96,24 @@ private slots:
         QVERIFY(form.frSpeedButton8->x() - form.frSpeedButton7->x() > 24);
         QVERIFY(form.frSpeedButton11->x() - form.frSpeedButton10->x() > 24);
         QCOMPARE(form.frSpeedButton5->x() - form.frSpeedButton4->x(), 24);
+    }
+
+    // The title bar offers only the system menu and the close box: no minimise, maximise or
+    // help button. Checked on the flags the shown window hands to the window system.
+    void titleBarHasOnlySystemMenuAndCloseBox() {
+        QWidget caller; // the views make the preview as a window of their own
+        TPreviewForm form(&caller);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.isMaximized());
+        const Qt::WindowFlags flags = form.windowHandle()->flags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        for (Qt::WindowType absent : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                      Qt::WindowContextHelpButtonHint, Qt::FramelessWindowHint})
+            QVERIFY2(!flags.testFlag(absent), QByteArray::number(int(absent), 16));
     }
 
     void zoomReturnsTo100EachActivation() {

@@ -15,6 +15,7 @@
 #include "QtLanguage.h"
 #include "SmallForms.h"
 #include "Station.h"
+#include "StationIcon.h"
 #include "Version.h"
 
 #include <QAction>
@@ -69,6 +70,7 @@ TMainFormKorvel::TMainFormKorvel(Station& station, const Paths& paths, QWidget* 
                                  BeforeStart beforeStart)
     : QMainWindow(parent), station_(station), paths_(paths), beforeStart_(std::move(beforeStart)) {
     setObjectName(QStringLiteral("MainFormKorvel"));
+    useStationIcon();
     setWindowTitle(QStringLiteral("Загрузка печей (Korvel)"));
     resize(866, 559);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -389,7 +391,10 @@ void TMainFormKorvel::mnuLangClick(QAction* item) {
 }
 
 void TMainFormKorvel::LoadLanguage(const QString& path) {
-    installQtTranslation(settings_.Language);
+    installQtLanguage(settings_.Language);
+    // The windows inside the main window take its locale, and a date picker's calendar takes
+    // the picker's: the new language reaches the calendars of the views opened from now on.
+    setLocale(QLocale());
     MainTexts t = MainTexts::load(PrivateProfile(path));
     setWindowTitle(t.MainFormKorvel + QStringLiteral(" v") + QLatin1String(kKorvelVersion));
     mnuTabZad->setText(t.mnuTabZad);

@@ -93,13 +93,19 @@ TOptForm::TOptForm(Settings& settings, const QString& workDir, QWidget* parent)
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(this, &TOptForm::invalidNumber, this, [this](const QString& text) {
-        QMessageBox::critical(this, windowTitle(), invalidNumberText(text));
-    });
+    connect(this, &TOptForm::invalidNumber, this,
+            [this] { QMessageBox::critical(this, windowTitle(), noSpeedText()); });
 }
 
-QString TOptForm::invalidNumberText(const QString& text) {
-    return MainTextStore::get()->lngBadNumber + QStringLiteral(" '") + text + QLatin1Char('\'');
+QString TOptForm::noSpeedText() const {
+    const auto texts = MainTextStore::get();
+    const QString unit = QLatin1Char(' ') + labBits->text();
+    QStringList rates;
+    for (int rate : Settings::kRates)
+        rates << QString::number(rate);
+    return texts->lngNoSpeed + QLatin1Char(' ') + QString::number(settings_.ComSpeed) + unit +
+           QLatin1Char('\n') + texts->lngChooseSpeed + QLatin1Char(' ') +
+           rates.join(QStringLiteral(", ")) + unit;
 }
 
 bool TOptForm::event(QEvent* e) {

@@ -23,8 +23,9 @@ public:
     // dialog becomes the active window.
     void FormActivate();
     void btnOKClick();
-    // The message that tells the operator a field's text is not a whole number.
-    static QString invalidNumberText(const QString& text);
+    // The message when the settings are applied without a chosen line speed: the port keeps
+    // its speed, and the speeds to choose from.
+    QString noSpeedText() const;
 
     QGroupBox* grpCOM = nullptr;
     QRadioButton* com[4] = {};
@@ -41,7 +42,8 @@ public:
     QCheckBox* chkHorn = nullptr;
 
 signals:
-    // A value that is not a number was found when applying (the empty rate text).
+    // A value that is not a number was found when applying: the empty text of the line
+    // speed list without a choice.
     void invalidNumber(const QString& text);
 
 protected:

@@ -18,14 +18,20 @@ QLocale::Language languageOfFile(const QString& fileName) {
     return QLocale::English;
 }
 
-void installQtTranslation(const QString& fileName) {
+void installQtLanguage(const QString& fileName) {
+    const QLocale::Language language = languageOfFile(fileName);
+    // Month and day names come from the locale, not from a translation. Numbers and dates
+    // the station formats itself keep the system's forms (they ask for QLocale::system()).
+    // The poll thread, running during a switch, formats only with fixed forms (the C locale
+    // of QTime::toString and QDate::toString), never with the default locale.
+    QLocale::setDefault(QLocale(language));
+
     static QTranslator* current = nullptr;
     if (current) {
         QCoreApplication::removeTranslator(current);
         delete current;
         current = nullptr;
     }
-    const QLocale::Language language = languageOfFile(fileName);
     if (language == QLocale::English || language == QLocale::C)
         return; // Qt's texts are English already
     auto* translator = new QTranslator;

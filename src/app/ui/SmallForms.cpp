@@ -2,6 +2,7 @@
 
 #include "BevelPanel.h"
 #include "ImageList.h"
+#include "StationIcon.h"
 #include "Version.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ void centreOnScreen(QWidget* w) {
 TSplashForm::TSplashForm(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("SplashForm"));
+    useStationIcon(); // the first window: from here on every window carries the icon
     setFixedSize(470, 206);
     auto* panel = new BevelPanel(this);
     panel->setGeometry(0, 0, 470, 206);

@@ -70,7 +70,7 @@ const QColor kWeight(0x80, 0x00, 0x80);    // purple
 
 HistoryChart::HistoryChart(QWidget* parent) : QCustomPlot(parent) {
     setObjectName(QStringLiteral("DBChart1"));
-    setLocale(QLocale());
+    setLocale(QLocale::system()); // numbers in the system's form, whatever the language
     setBackground(Qt::white);
     axisRect()->setBackground(Qt::white);
     setCursor(Qt::CrossCursor);

@@ -9,6 +9,7 @@
 #include "HistoryPrint.h"
 #include "HistoryRules.h"
 #include "MainTexts.h"
+#include "ViewHooks.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -170,7 +170,7 @@ void THistoryForm::DateEdit1Change() {
     const QString path = daily::fileName(workDir_, daily::kArchive, date);
 
     DBChart1->clearDay();
-    const QLocale locale;
+    const QLocale locale = QLocale::system();
     if (!QFileInfo(path).isFile()) {
         showError(history::missingFileMessage(texts_.labName, date, MainTextStore::get()->lngAbsent,
                                               locale));
@@ -223,7 +223,7 @@ void THistoryForm::DBChart1MouseMove(QMouseEvent* event) {
         return;
     static const HistoryDay empty;
     const HistoryDay* day = DBChart1->day();
-    const auto r = history::readout(x, y, day ? *day : empty, texts_, QLocale());
+    const auto r = history::readout(x, y, day ? *day : empty, texts_, QLocale::system());
     if (!r)
         return;
     labTime->setText(r->time);
@@ -259,7 +259,6 @@ void THistoryForm::closeEvent(QCloseEvent* event) {
 }
 
 void THistoryForm::showError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, MainTextStore::get()->lngError, text, QMessageBox::Ok,
-                    this);
-    box.exec();
+    // The same box as the protocol's and the journal's missing day.
+    ViewHooks::defaults().message(this, MainTextStore::get()->lngError, text);
 }
