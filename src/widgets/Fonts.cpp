@@ -72,11 +72,11 @@ double designScale() {
 
 void installFontSubstitutions() {
     static bool added = false;
-    if (!added)
-        if (const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            scale = app->devicePixelRatio();
     const QString dir = QLatin1String(kWineFonts);
     if (!added) {
+        // The factor the application draws at, settled before it was made.
+        if (const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            scale = app->devicePixelRatio();
         if (QFile::exists(dir + QLatin1String("tahoma.ttf")))
             QFontDatabase::addApplicationFont(dir + QLatin1String("tahoma.ttf"));
         addBoldFace(dir + QLatin1String("tahomabd.ttf"));
