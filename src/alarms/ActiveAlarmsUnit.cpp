@@ -1,6 +1,7 @@
 #include "ActiveAlarmsUnit.h"
 
 #include "AlarmStates.h"
+#include "Fonts.h"
 #include "MainTexts.h"
 #include "PrivateProfile.h"
 
@@ -39,7 +40,7 @@ TActiveAlarmsForm::TActiveAlarmsForm(AlarmStates& states, const QString& langFil
     labName->setObjectName(QStringLiteral("labName"));
     QFont bold = labName->font();
     bold.setBold(true);
-    labName->setFont(bold);
+    labName->setFont(designFont(bold));
     column->addWidget(labName);
 
     grdAlarms = new QTableWidget(0, 4, this);

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,9 @@ CommandLine CommandLine::parse(const QStringList& args) {
             takeValue(args, i, &c.device, &c.error);
         } else if (a == QLatin1String("--mqtt")) {
             takeValue(args, i, &c.mqtt, &c.error);
+        } else if (a == QLatin1String("--scale")) {
+            if (takeValue(args, i, &v, &c.error) && !Settings::parseScale(v, &c.scale))
+                c.error = QStringLiteral("--scale takes a number from 1 to 4 or auto: %1").arg(v);
         } else if (a == QLatin1String("--workdir")) {
             if (takeValue(args, i, &c.workDir, &c.error) && c.workDir.isEmpty())
                 c.error = QStringLiteral("--workdir needs a folder");
@@ -72,7 +77,7 @@ CommandLine CommandLine::parse(const QStringList& args) {
 
 QString CommandLine::usage(const QString& workDir) {
     QString text = QStringLiteral(
-        "Usage: korvel [--device PATH] [--workdir DIR] [--mqtt URL]\n"
+        "Usage: korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--scale N|auto]\n"
         "       korvel --export protocol|journal|shift|history --date YYYY-MM-DD\n"
         "              [--shift 1|2|3] [--doser 1-6] --pdf FILE\n"
         "\n"
@@ -86,6 +91,9 @@ QString CommandLine::usage(const QString& workDir) {
         "                  given the sample language file english.ini\n"
         "  --mqtt URL      publish the plant to this MQTT broker, mqtt://host:port or\n"
         "                  mqtts://host:port, in place of Url of [Mqtt] in korvel.ini\n"
+        "  --scale N|auto  draw the whole station N times as large (1 to 4), in place of\n"
+        "                  Scale of [Data] in korvel.ini; auto: as large as the main\n"
+        "                  window with the whole mimic fits the screen\n"
         "  --export KIND   build a report of the working directory's tables as PDF and exit:\n"
         "                  protocol, journal, shift (with --shift) or history (with --doser)\n"
         "  --date DATE     the day of the report, YYYY-MM-DD\n"

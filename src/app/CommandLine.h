@@ -1,6 +1,6 @@
 #pragma once
 // The station's command line:
-//   korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--help] [--version]
+//   korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--scale N|auto] [--help] [--version]
 //   korvel --export protocol|journal|shift|history --date YYYY-MM-DD [--shift 1|2|3]
 //          [--doser N] --pdf FILE
 #include <QDate>
@@ -11,6 +11,10 @@ struct CommandLine {
     QString device;  // serial device in place of /dev/ttyS<n-1>
     QString workDir; // as given; empty: the folder korvel is started in
     QString mqtt;    // the broker to publish to, in place of Url of [Mqtt] in korvel.ini
+    // The factor the station is drawn at, in place of Scale of korvel.ini: kScaleNotGiven,
+    // Settings::kAutoScale or 1 to 4.
+    static constexpr double kScaleNotGiven = -1.0;
+    double scale = kScaleNotGiven;
     bool help = false;
     bool version = false;
     QString exportKind; // empty: run the station

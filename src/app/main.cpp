@@ -9,8 +9,10 @@
 #include "PrivateProfile.h"
 #include "ProcessSignals.h"
 #include "ReportExport.h"
+#include "Settings.h"
 #include "SmallForms.h"
 #include "StationRoot.h"
+#include "StationScale.h"
 #include "Version.h"
 #include "WorkDirLock.h"
 
@@ -126,6 +128,12 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
+    // The factor the whole station is drawn at: --scale, or Scale of the settings; auto reads
+    // the screen before the application object exists.
+    double factor = cl.scale != CommandLine::kScaleNotGiven ? cl.scale : Settings::load().Scale;
+    if (factor == Settings::kAutoScale)
+        factor = station_scale::fitting(station_scale::availableScreenSize());
+    station_scale::apply(factor);
     freepages::keepLargeBlocksOutOfTheHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));

@@ -24,6 +24,20 @@ bool Settings::isBareFileName(const QString& name) {
            name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+bool Settings::parseScale(const QString& text, double* scale) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+        *scale = kAutoScale;
+        return true;
+    }
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !(value >= 1.0 && value <= kMaxScale))
+        return false;
+    *scale = value;
+    return true;
+}
+
 int Settings::rateIndex(int rate) {
     for (int i = 0; i < int(kRates.size()); ++i)
         if (kRates[i] == rate)
@@ -41,6 +55,8 @@ Settings Settings::load(const QString& path) {
     if (!isBareFileName(s.Language))
         s.Language.clear();
     s.Horn = ini.readInt(kSection, QStringLiteral("Horn"), 1) == 0 ? 0 : 1;
+    if (!parseScale(ini.read(kSection, QStringLiteral("Scale"), QString()), &s.Scale))
+        s.Scale = 1.0;
     return s;
 }
 

@@ -18,10 +18,16 @@ struct Settings {
     QString Language;
     // The alarm horn: 1 on, 0 off. Written after the four keys above.
     int Horn = 1;
+    // The factor the whole station is drawn at, 1 to 4; kAutoScale: the largest at which the
+    // main window with the whole mimic fits the screen. Set by hand, never written.
+    static constexpr double kAutoScale = 0.0;
+    static constexpr double kMaxScale = 4.0;
+    double Scale = 1.0;
 
     // $XDG_CONFIG_HOME/korvel.ini, or ~/.config/korvel.ini without it.
     static QString filePath();
-    // Missing file or key, or a number that is not a decimal integer: the key's default.
+    // Missing file or key, or a number that is not a decimal integer (for Scale: not a number
+    // from 1 to 4 nor "auto"): the key's default.
     // A Language value that is not a bare file name (one with a path separator, or "." or
     // "..") is ignored (treated as empty), so the settings file cannot point the station at
     // files outside its working directory.
@@ -30,6 +36,9 @@ struct Settings {
     bool save(const QString& path = filePath()) const;
 
     static bool isBareFileName(const QString& name);
+    // A scale as written in the settings or on the command line: "auto" (any case) gives
+    // kAutoScale, a number from 1 to 4 itself; anything else false.
+    static bool parseScale(const QString& text, double* scale);
     // Index of a rate in kRates, or -1.
     static int rateIndex(int rate);
 };

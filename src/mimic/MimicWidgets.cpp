@@ -37,6 +37,8 @@ QImage TPicture::shown() const {
 
 void TPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // On a scaled station the picture's design pixels are spread smoothly, not repeated.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!seeThrough_ && (picture_.width() < width() || picture_.height() < height()))
         p.fillRect(rect(), palette().color(QPalette::Window));
     p.drawImage(0, 0, picture_);

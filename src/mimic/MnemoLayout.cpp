@@ -1,4 +1,5 @@
 // The mimic window's controls at their design positions.
+#include "Fonts.h"
 #include "MimicArtwork.h"
 #include "MimicLogic.h"
 #include "MimicWidgets.h"
@@ -27,7 +28,7 @@ bool leftOfPair(int suffix) {
 QFont fontOf(const char* family, int points, bool bold = false) {
     QFont f(QString::fromLatin1(family), points);
     f.setBold(bold);
-    return f;
+    return designFont(f);
 }
 
 QString name(const char* prefix, int suffix) {

@@ -2,6 +2,7 @@
 
 #include "CalendarDateEdit.h"
 #include "DayTables.h"
+#include "Fonts.h"
 #include "MainTexts.h"
 #include "PreviewUnit.h"
 #include "ReportPainter.h"
@@ -33,7 +34,7 @@ TRapDlgForm::TRapDlgForm(const QString& langFilePath, QWidget* parent) : QDialog
     QFont bold = DateEdit1->font();
     bold.setBold(true);
     bold.setPixelSize(13);
-    DateEdit1->setFont(bold);
+    DateEdit1->setFont(designFont(bold));
     labSmena = new QLabel(this);
     labSmena->setObjectName(QStringLiteral("labSmena"));
     ComboBox1 = new QComboBox(this);

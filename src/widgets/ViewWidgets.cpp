@@ -1,6 +1,7 @@
 #include "ViewWidgets.h"
 
 #include "CalendarDateEdit.h"
+#include "Fonts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -37,7 +38,7 @@ void styleTitle(QLabel* label, const QColor& colour) {
     QFont f(QStringLiteral("Tahoma"));
     f.setBold(true);
     f.setPixelSize(19);
-    label->setFont(f);
+    label->setFont(designFont(f));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);

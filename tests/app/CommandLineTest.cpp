@@ -1,5 +1,6 @@
 // The command line: the working folder option, its "~", and a new folder made ready.
 #include "CommandLine.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,33 @@ TEST(CommandLine, WorkDirOptionAndItsResolution) {
     EXPECT_EQ(CommandLine::resolveWorkDir("rel"), QDir::currentPath() + "/rel");
     EXPECT_TRUE(CommandLine::usage("/srv/korvel").endsWith("Working folder: /srv/korvel\n"));
     EXPECT_TRUE(CommandLine::usage().contains("--workdir DIR"));
+}
+
+TEST(CommandLine, TheScaleOption) {
+    struct Case {
+        QStringList args;
+        double scale;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"korvel"}, CommandLine::kScaleNotGiven, false},
+        {{"korvel", "--scale", "auto"}, Settings::kAutoScale, false},
+        {{"korvel", "--scale", "1"}, 1.0, false},
+        {{"korvel", "--scale", "1.4"}, 1.4, false},
+        {{"korvel", "--scale", "4", "--workdir", "/srv/k"}, 4.0, false},
+        {{"korvel", "--scale"}, CommandLine::kScaleNotGiven, true},
+        {{"korvel", "--scale", "0.9"}, CommandLine::kScaleNotGiven, true},
+        {{"korvel", "--scale", "5"}, CommandLine::kScaleNotGiven, true},
+        {{"korvel", "--scale", "large"}, CommandLine::kScaleNotGiven, true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = CommandLine::parse(c.args);
+        EXPECT_EQ(!cl.error.isEmpty(), c.error) << c.args.join(' ').toStdString();
+        if (!c.error) {
+            EXPECT_EQ(cl.scale, c.scale) << c.args.join(' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(CommandLine::usage().contains("--scale N|auto"));
 }
 
 TEST(CommandLine, ANewWorkingFolderIsCreatedWithTheSampleLanguageFile) {

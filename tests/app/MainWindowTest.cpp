@@ -6,6 +6,7 @@
 #include "ProcessSignals.h"
 #include "SmallForms.h"
 #include "Station.h"
+#include "StationScale.h"
 #include "Version.h"
 
 #include "BevelPanel.h"
@@ -354,6 +355,22 @@ private slots:
         // the help item does nothing
         w.mnuSprav->trigger();
         QCOMPARE(w.mdiArea()->subWindowList().size(), 0);
+    }
+
+    // The size `auto` fits to the screen: a main window of that size shows the mimic's whole
+    // design size, no more and no less.
+    void theDesignSizeHoldsTheWholeMimic() {
+        RecordingStation st;
+        TMainFormKorvel w(st, paths());
+        w.setViewFactory(TMainFormKorvel::View::Mnemo, [] { return namedWidget("mimic"); });
+        w.resize(station_scale::kMainWindowDesignSize);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.openView(TMainFormKorvel::View::Mnemo);
+        QCoreApplication::processEvents();
+        qInfo() << "around the mimic:" << w.size() - w.mdiArea()->viewport()->size();
+        QCOMPARE(w.size(), station_scale::kMainWindowDesignSize);
+        QCOMPARE(w.mdiArea()->viewport()->size(), QSize(1036, 737));
     }
 
     void eventListKeepsThirtyNewestFirst() {

@@ -48,6 +48,38 @@ TEST(Settings, TheHornIsOnUnlessSwitchedOff) {
     EXPECT_EQ(Settings::load(path).Horn, 0);
 }
 
+TEST(Settings, TheScaleIsANumberFromOneToFourOrAuto) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("korvel.ini");
+    const std::pair<QByteArray, double> cases[] = {
+        {"[Data]\nComPort=1\n", 1.0},
+        {"[Data]\nScale=1\n", 1.0},
+        {"[Data]\nScale=1.4\n", 1.4},
+        {"[Data]\nScale=2\n", 2.0},
+        {"[Data]\nScale=4\n", 4.0},
+        {"[Data]\nScale=auto\n", Settings::kAutoScale},
+        {"[Data]\nScale=AUTO\n", Settings::kAutoScale},
+        {"[Data]\nScale=0.5\n", 1.0},
+        {"[Data]\nScale=4.5\n", 1.0},
+        {"[Data]\nScale=0\n", 1.0},
+        {"[Data]\nScale=1,5\n", 1.0},
+        {"[Data]\nScale=big\n", 1.0},
+        {"[Data]\nScale=\n", 1.0},
+        {"[Data]\nScale=nan\n", 1.0},
+    };
+    for (const auto& [file, scale] : cases) {
+        writeAll(path, file);
+        EXPECT_EQ(Settings::load(path).Scale, scale) << file.constData();
+    }
+    // Set by hand and kept: the station writes its own keys around it, never the scale.
+    writeAll(path, "[Data]\nScale=auto\nHorn=1\n");
+    Settings s = Settings::load(path);
+    s.Horn = 0;
+    ASSERT_TRUE(s.save(path));
+    EXPECT_EQ(Settings::load(path).Scale, Settings::kAutoScale);
+    EXPECT_TRUE(readAll(path).contains("Scale=auto"));
+}
+
 TEST(Settings, ReadsValuesAndFallsBackPerKey) {
     QTemporaryDir dir;
     const QString path = dir.filePath("korvel.ini");

@@ -1,5 +1,7 @@
 #include "ImageList.h"
 
+#include "Fonts.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
@@ -90,7 +92,7 @@ void draw(QPainter& p, int index) {
         QFont f = p.font();
         f.setPixelSize(11);
         f.setBold(true);
-        p.setFont(f);
+        p.setFont(designFont(f));
         p.setPen(QColor(0x20, 0x20, 0x80));
         p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
         break;

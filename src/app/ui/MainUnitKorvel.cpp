@@ -6,6 +6,7 @@
 #include "Colours.h"
 #include "EventList.h"
 #include "EventQueue.h"
+#include "Fonts.h"
 #include "Horn.h"
 #include "ImageList.h"
 #include "Language.h"
@@ -62,7 +63,7 @@ QFont pixelFont(const QString& family, int px, bool bold = false) {
     QFont f(family);
     f.setPixelSize(px);
     f.setBold(bold);
-    return f;
+    return designFont(f);
 }
 } // namespace
 

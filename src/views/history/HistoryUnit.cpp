@@ -4,6 +4,7 @@
 
 #include "CalendarDateEdit.h"
 #include "DailyTables.h"
+#include "Fonts.h"
 #include "HistoryChart.h"
 #include "HistoryDay.h"
 #include "HistoryPrint.h"
@@ -32,7 +33,7 @@ QFont pixelFont(int pixels, bool bold) {
         f.setFamily(QStringLiteral("Tahoma"));
     f.setPixelSize(pixels);
     f.setBold(bold);
-    return f;
+    return designFont(f);
 }
 
 QLabel* titleLabel(const char* name, QWidget* parent) {

@@ -3,6 +3,7 @@
 #include "BevelPanel.h"
 #include "ClampSpinEdit.h"
 #include "Colours.h"
+#include "Fonts.h"
 #include "ProcessImage.h"
 #include "ViewWidgets.h"
 
@@ -47,7 +48,7 @@ QFont boldPixelFont(const QFont& base, int pixels) {
         f.setFamily(QStringLiteral("Tahoma"));
     f.setBold(true);
     f.setPixelSize(pixels);
-    return f;
+    return designFont(f);
 }
 
 } // namespace
