@@ -108,10 +108,23 @@ void StationRoot::attach(TMainFormKorvel& window) {
     main_ = &window;
     const TComThread* t = &dm_.pollSignals();
     TMainFormKorvel* w = &window;
-    QObject::connect(t, &TComThread::statusChanged, w, &TMainFormKorvel::setLinkStatus,
-                     Qt::QueuedConnection);
-    QObject::connect(t, &TComThread::iconChanged, w, &TMainFormKorvel::setLinkIcon,
-                     Qt::QueuedConnection);
+    // The link status and icon as the cycle made them, unless the port was opened again
+    // since: the opening's own text (its error, most of all) is the newer truth.
+    TDM* dm = &dm_;
+    QObject::connect(
+        t, &TComThread::statusChanged, w,
+        [w, dm](const QString& text, QRgb colour, unsigned opening) {
+            if (opening == dm->portOpenings())
+                w->setLinkStatus(text, colour);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        t, &TComThread::iconChanged, w,
+        [w, dm](int icon, unsigned opening) {
+            if (opening == dm->portOpenings())
+                w->setLinkIcon(icon);
+        },
+        Qt::QueuedConnection);
     QObject::connect(t, &TComThread::stopColour, w, &TMainFormKorvel::setStopColour,
                      Qt::QueuedConnection);
     QObject::connect(t, &TComThread::attentionColour, w, &TMainFormKorvel::setAttentionColour,

@@ -20,6 +20,7 @@ QString ComLink::devicePath(int port) const {
 
 QString ComLink::Initial(int port, int speed) {
     portOpen_ = 0;
+    ++openings_;
     // A handle still open would hold the line's lock against its own re-open.
     line_.reset();
     const auto texts = MainTextStore::get();
@@ -42,6 +43,7 @@ QString ComLink::Initial(int port, int speed) {
 void ComLink::attach(std::unique_ptr<SerialLine> line) {
     line_ = std::move(line);
     portOpen_ = line_ ? 1 : 0;
+    ++openings_;
 }
 
 void ComLink::close() {

@@ -43,6 +43,9 @@ public:
     // Closes the port handle; the port-open flag is left to the next Initial.
     void close();
     bool portOpen() const { return portOpen_.load(); }
+    // How often the port was opened (Initial or attach), whether or not it opened: what the
+    // poll cycle reports about the line belongs to the opening it was made under.
+    unsigned openings() const { return openings_.load(); }
     unsigned result() const { return result_.load(); }
     // Bytes read for the last answer.
     int waitingCount() const { return waiting_; }
@@ -60,6 +63,7 @@ private:
     ProcessImage& image_;
     std::unique_ptr<SerialLine> line_;
     std::atomic<int> portOpen_{0};
+    std::atomic<unsigned> openings_{0};
     std::atomic<unsigned> result_{0};
     int waiting_ = 0;
     std::int64_t answerDeadline_ = 0;

@@ -105,22 +105,26 @@ void TComThread::pollCycle() {
         }
     }
     const unsigned result = link_.result();
+    const unsigned opening = link_.openings();
     const auto texts = MainTextStore::get();
     if (result != ComLink::kGood || !open) {
         if (result != ComLink::kGood && failures_ < kMaxFailures)
             ++failures_;
         if (failures_ >= kMaxFailures) {
-            emit statusChanged(texts->lngSviazBad, kRed);
+            // A port that could not be opened keeps its error text in the label until an
+            // exchange succeeds; only the icon tells of the lost link meanwhile.
+            if (open)
+                emit statusChanged(texts->lngSviazBad, kRed, opening);
             state_ = Lost;
-            emit iconChanged(blink_ ? kIconGood : kIconLost);
+            emit iconChanged(blink_ ? kIconGood : kIconLost, opening);
             blink_ = !blink_;
         }
     }
     if (result == ComLink::kGood && open) {
         failures_ = 0;
-        emit statusChanged(texts->lngSviazGood, kGoodText);
+        emit statusChanged(texts->lngSviazGood, kGoodText, opening);
         state_ = Good;
-        emit iconChanged(kIconGood);
+        emit iconChanged(kIconGood, opening);
     }
     const int state = state_;
     if (state != previousState_ && state == Lost)

@@ -2,7 +2,9 @@
 // The poll thread: every 500 ms one read request; after a good answer the steps that need
 // new data, then the stop and attention colours; the link supervision with its failure
 // count, link state and blinking icon. Window effects leave the thread as signals, which
-// the main window connects queued so they arrive in the order the cycle made them.
+// the main window connects queued so they arrive in the order the cycle made them. The link
+// status and icon carry the port opening they were made under: one that arrives after the
+// port was opened again (the window thread was busy re-opening it) is no longer true.
 #include "Colours.h"
 #include <QString>
 #include <QThread>
@@ -52,8 +54,8 @@ public:
     void pollCycle();
 
 signals:
-    void statusChanged(QString text, QRgb colour);
-    void iconChanged(int icon);
+    void statusChanged(QString text, QRgb colour, unsigned opening);
+    void iconChanged(int icon, unsigned opening);
     void stopColour(QRgb colour);
     void attentionColour(QRgb colour);
     void linkEvent(QString text, QRgb colour);

@@ -162,6 +162,23 @@ TEST(Supervision, PortThatFailedToOpenSendsAndShowsNothing) {
     EXPECT_EQ(rig.thread.linkState(), TComThread::Unknown);
 }
 
+// The line lost after the link was: the port cannot be opened again. The label keeps the
+// opening's error text (the cycle says nothing about it while no port is open); the link stays
+// lost with its blinking icon and no further event line.
+TEST(Supervision, PortThatFailedToReopenLeavesTheLabelToTheOpening) {
+    Rig rig("GSSSS");
+    rig.cycles(5);
+    ASSERT_EQ(rig.thread.linkState(), TComThread::Lost);
+    rig.link.setDeviceOverride(QStringLiteral("/nonexistent/ttyGONE"));
+    rig.link.Initial(1, 115200);
+    ASSERT_FALSE(rig.link.portOpen());
+    rig.rec.all.clear();
+    rig.rec.icons.clear();
+    rig.cycles(4);
+    EXPECT_EQ(rig.rec.all, (std::vector<std::string>{"icon 2", "icon 3", "icon 2", "icon 3"}));
+    EXPECT_EQ(rig.thread.linkState(), TComThread::Lost);
+}
+
 TEST(Supervision, ThrowingStepIsReportedOnceAndCycleGoesOn) {
     Rig rig("GGGG");
     int arhive = 0;

@@ -22,6 +22,7 @@ private slots:
     void closedPortShowsTheError();
     void textInAFieldSendsItsMinimum();
     void noReadRequestBetweenPauseAndResume();
+    void heldValuesOutsideTheFieldsAreShownAndAsked();
 };
 
 void TestTableSend::sendPutsBothBlocksOnTheLineExactly() {
@@ -35,8 +36,23 @@ void TestTableSend::sendPutsBothBlocksOnTheLineExactly() {
 
     form->btnRec1->click();
 
-    QCOMPARE(rig.confirms,
-             QStringList{"Таблица заданий|Вы действительно желаете передать задание?"});
+    // Every value the task changes from what the controller holds, doser by doser.
+    QCOMPARE(rig.confirms, QStringList{"Таблица заданий|Вы действительно желаете передать "
+                                       "задание?\n\nЗадание изменится:\n"
+                                       "Дозатор 1: 100 → 1000\n"
+                                       "Дозатор 1, код материала: 1 → 3\n"
+                                       "Дозатор 2: 400 → 999\n"
+                                       "Дозатор 2, код материала: 5 → 1\n"
+                                       "Дозатор 3: 600 → 256\n"
+                                       "Дозатор 3, код материала: 7 → 6\n"
+                                       "Дозатор 4: 200 → 16\n"
+                                       "Дозатор 4, код материала: 2 → 9\n"
+                                       "Дозатор 5: 300 → 272\n"
+                                       "Дозатор 5, код материала: 4 → 8\n"
+                                       "Дозатор 6: 500 → 0\n"
+                                       "Дозатор 6, код материала: 6 → 9\n"
+                                       "Печь 1, количество порций: 3 → 4\n"
+                                       "Печь 2, количество порций: 5 → 9"});
     QVERIFY(rig.errors.isEmpty());
     const auto requests = rig.peer.requests();
     QCOMPARE(requests.size(), std::size_t(2));
@@ -274,6 +290,77 @@ void TestTableSend::noReadRequestBetweenPauseAndResume() {
     QVERIFY(std::find(resume, events.end(), "read") != events.end());
     QVERIFY(rig.errors.isEmpty());
     QCOMPARE(rig.image.setpoints().block2, kNew2);
+}
+
+// The controller holds values the fields cannot take (set at the plant's own panel): doser 3's
+// setpoint 1200 kg, doser 5's material code 9, 25 portions for furnace 2. Each such field shows
+// its nearest value in red with the held one in its tool tip, and the confirmation names every
+// value the send would change, the operator's own change and the clamped ones alike.
+void TestTableSend::heldValuesOutsideTheFieldsAreShownAndAsked() {
+    Rig rig;
+    task::Block2 held2 = kOld2;
+    held2[2] = 9;                      // doser 5, code (its field admits 0 to 8)
+    held2[9] = 0xB0, held2[10] = 0x04; // doser 3, 1200 kg
+    held2[12] = 25;                    // furnace 2, portions
+    const Bytes old = imageWith(kOld1, held2);
+    rig.image.update(old.data());
+    rig.peer.setResponder(scripted({0, 0}));
+    std::unique_ptr<TTableForm> form(rig.newForm());
+
+    const QColor red(0xFF, 0, 0);
+    const std::map<QString, QString> outside = {
+        {"seZad4", "1200"}, {"seKod1", "9"}, {"sePortion2", "25"}};
+    Values expected = kOldValues;
+    expected["seZad4"] = 1000;
+    expected["seKod1"] = 8;
+    expected["sePortion2"] = 9;
+    QCOMPARE(shown(form.get()), expected);
+    for (const task::Field& f : task::kFields) {
+        const QString name = QLatin1String(f.name);
+        ClampSpinEdit* s = spin(form.get(), name);
+        const auto it = outside.find(name);
+        if (it == outside.end()) {
+            QVERIFY2(editOf(s)->palette().color(QPalette::Text) != red, qPrintable(name));
+            QVERIFY2(s->toolTip().isEmpty(), qPrintable(name));
+        } else {
+            QVERIFY2(editOf(s)->palette().color(QPalette::Text) == red, qPrintable(name));
+            QCOMPARE(s->toolTip(), "В контроллере: " + it->second);
+        }
+    }
+
+    // The operator changes doser 1 only; "Нет" sends nothing.
+    spin(form.get(), "seZad5")->setValue(150);
+    rig.answerYes = false;
+    form->btnRec1->click();
+    const QString question = "Таблица заданий|Вы действительно желаете передать задание?\n\n"
+                             "Задание изменится:\n"
+                             "Дозатор 1: 100 → 150\n"
+                             "Дозатор 3: 1200 → 1000\n"
+                             "Дозатор 5, код материала: 9 → 8\n"
+                             "Печь 2, количество порций: 25 → 9";
+    QCOMPARE(rig.confirms, QStringList{question});
+    QVERIFY(rig.peer.requests().empty());
+    QVERIFY(rig.log.events().empty());
+    QCOMPARE(rig.image.setpoints().block2, held2);
+
+    // "Да" sends what the fields show.
+    rig.answerYes = true;
+    form->btnRec1->click();
+    QCOMPARE(rig.confirms, (QStringList{question, question}));
+    const auto requests = rig.peer.requests();
+    QCOMPARE(requests.size(), std::size_t(2));
+    const Bytes data1(requests[0].payload.begin() + 6, requests[0].payload.end());
+    const Bytes data2(requests[1].payload.begin() + 6, requests[1].payload.end());
+    QCOMPARE(data1, (Bytes{0x96, 0x00, 0x01, 0xC8, 0x00, 0x02, 0x03}));
+    QCOMPARE(data2,
+             (Bytes{0x2C, 0x01, 0x08, 0x90, 0x01, 0x05, 0xF4, 0x01, 0x06, 0xE8, 0x03, 0x07, 0x09}));
+    QVERIFY(rig.errors.isEmpty());
+    // The controller now holds what the fields show: no field is marked.
+    for (const auto& [name, value] : outside) {
+        ClampSpinEdit* s = spin(form.get(), name);
+        QVERIFY2(editOf(s)->palette().color(QPalette::Text) != red, qPrintable(name));
+        QVERIFY2(s->toolTip().isEmpty(), qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestTableSend)

@@ -28,6 +28,7 @@ private slots:
     void fieldsTakeTheSetpointCopyClamped();
     void layoutAndDefaultTexts();
     void languageFileReplacesTexts();
+    void heldValueTextsOfTheEnglishFile();
     void leavingAFieldClampsIt();
     void enterPressesTheSendButton();
     void enterRightAfterOpeningAsksToSend();
@@ -327,6 +328,25 @@ void TestTableWindow::screenshot() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(form->grab().save(path));
+}
+
+// The English file names a held value and the changes of a send in its own words.
+void TestTableWindow::heldValueTextsOfTheEnglishFile() {
+    Rig rig;
+    task::Block2 held2 = kOld2;
+    held2[12] = 25; // furnace 2, portions
+    const Bytes image = imageWith(kOld1, held2);
+    rig.image.update(image.data());
+    std::unique_ptr<TTableForm> form(rig.newForm(KORVEL_SOURCE_DIR "/lang/english.ini"));
+    QCOMPARE(form->sePortion2->toolTip(), QString("The controller holds 25"));
+    rig.answerYes = false;
+    form->seKod2->setValue(3);
+    form->btnRec1->click();
+    QCOMPARE(rig.confirms,
+             QStringList{"Setpoint Table|Do you really want to send the setpoints?\n\n"
+                         "The setpoints will change:\n"
+                         "Doser 2, material code: 5 -> 3\n"
+                         "Furnace 2, number of portions: 25 -> 9"});
 }
 
 QTEST_MAIN(TestTableWindow)

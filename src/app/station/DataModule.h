@@ -75,6 +75,9 @@ public:
     void setDeviceOverride(const QString& path) { link.setDeviceOverride(path); }
     // The process image the windows draw from (they read copies taken under its lock).
     const ProcessImage& processImage() const { return image; }
+    // How often the port was opened; the poll thread's link status carries the number it
+    // was made under.
+    unsigned portOpenings() const { return link.openings(); }
     // Failed exchanges in a row, for the mimic's link display.
     int linkFailureCount() const { return thread.failureCount(); }
     // The poll thread's window effects (link status and icon, stop and attention colours,

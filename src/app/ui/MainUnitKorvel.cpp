@@ -540,6 +540,9 @@ void TMainFormKorvel::reopenPort() {
     station_.closePort();
     const QString status = station_.openPort(settings_.ComPort, settings_.ComSpeed);
     setLinkStatus(status, station_.portOpen() ? colours::kNavy : colours::kRed);
+    // No line, no link: the good-link icon of before would say otherwise.
+    if (!station_.portOpen())
+        composeStatusIcon(ImageList1::LinkLost);
     station_.setMaxArhDay(settings_.MaxArhDay);
     station_.resumePolling();
 }

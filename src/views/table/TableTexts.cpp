@@ -22,6 +22,13 @@ TableTexts TableTexts::load(const QString& langFilePath) {
     t.lngWantRec = s.text(QStringLiteral("lngWantRec"),
                           QStringLiteral("Вы действительно желаете передать задание?"));
     t.lngErrorRec = s.text(QStringLiteral("lngErrorRec"), QStringLiteral("Задание не передано."));
+    t.lngHeld = s.text(QStringLiteral("lngHeld"), QStringLiteral("В контроллере: %1"));
+    t.lngWillChange = s.text(QStringLiteral("lngWillChange"), QStringLiteral("Задание изменится:"));
+    t.lngChangeZad = s.text(QStringLiteral("lngChangeZad"), QStringLiteral("Дозатор %1: %2 → %3"));
+    t.lngChangeKod = s.text(QStringLiteral("lngChangeKod"),
+                            QStringLiteral("Дозатор %1, код материала: %2 → %3"));
+    t.lngChangePortion = s.text(QStringLiteral("lngChangePortion"),
+                                QStringLiteral("Печь %1, количество порций: %2 → %3"));
     t.grpColor = s.text(QStringLiteral("grpColor"), QStringLiteral("Коды и цвета материалов"));
     static const std::array<const char*, 10> materials = {
         "0 - Нет материала",  "1 - Кокс",           "2 - Кварцевая руда",    "3 - Кварцевая руда",

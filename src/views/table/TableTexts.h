@@ -19,6 +19,14 @@ struct TableTexts {
     QString labPortion1;
     QString lngWantRec;
     QString lngErrorRec;
+    // A value the controller holds that its field cannot show (the field's tool tip), and
+    // the lines of the confirmation that name each value the send would change: %1 the doser
+    // or furnace, %2 the value held, %3 the value sent.
+    QString lngHeld;
+    QString lngWillChange;
+    QString lngChangeZad;
+    QString lngChangeKod;
+    QString lngChangePortion;
     QString grpColor;
     std::array<QString, 10> labMat;
 

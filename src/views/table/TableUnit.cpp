@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -278,12 +279,69 @@ ClampSpinEdit* TTableForm::field(const task::Field& f) const {
 
 void TTableForm::FormCreate() {
     // The copy holds what the controller reported at start-up, as changed by this
-    // station's successful sends; values outside a field's range are brought into it.
+    // station's successful sends; values outside a field's range are brought into it, and
+    // the field is marked.
     const SetpointCopy copy = send_.image().setpoints();
     for (std::size_t i = 0; i < task::kFields.size(); ++i) {
         const task::Field& f = task::kFields[i];
         fields_[i]->setValue(task::clamp(f, task::rawValue(f, copy.block1, copy.block2)));
     }
+    markHeldValues();
+}
+
+void TTableForm::markHeldValues() {
+    // Before the first answer the copy's zeros are nobody's values.
+    const bool known = send_.image().hasFirstAnswer();
+    const SetpointCopy copy = send_.image().setpoints();
+    for (std::size_t i = 0; i < task::kFields.size(); ++i) {
+        const task::Field& f = task::kFields[i];
+        const int held = task::rawValue(f, copy.block1, copy.block2);
+        ClampSpinEdit* field = fields_[i];
+        if (known && task::clamp(f, held) != held) {
+            QPalette pal = field->palette();
+            pal.setColor(QPalette::Text, QColor::fromRgb(colours::kRed));
+            field->setPalette(pal);
+            field->setToolTip(texts_.lngHeld.arg(held));
+        } else {
+            field->setPalette(QPalette());
+            field->setToolTip(QString());
+        }
+    }
+}
+
+QStringList TTableForm::heldChanges(const task::Block1& b1, const task::Block2& b2) const {
+    QStringList lines;
+    if (!send_.image().hasFirstAnswer())
+        return lines;
+    const SetpointCopy copy = send_.image().setpoints();
+    auto add = [&](const task::Field& f) {
+        const int held = task::rawValue(f, copy.block1, copy.block2);
+        const int sent = task::rawValue(f, b1, b2);
+        if (held == sent)
+            return;
+        const QString& line = f.kind == task::Kind::Setpoint ? texts_.lngChangeZad
+                              : f.kind == task::Kind::Code   ? texts_.lngChangeKod
+                                                             : texts_.lngChangePortion;
+        lines << line.arg(QString::number(task::unitOf(f)), QString::number(held),
+                          QString::number(sent));
+    };
+    for (int doser = 1; doser <= 6; ++doser)
+        for (task::Kind kind : {task::Kind::Setpoint, task::Kind::Code})
+            for (const task::Field& f : task::kFields)
+                if (f.kind == kind && task::unitOf(f) == doser)
+                    add(f);
+    for (int furnace = 1; furnace <= 2; ++furnace)
+        for (const task::Field& f : task::kFields)
+            if (f.kind == task::Kind::Portions && task::unitOf(f) == furnace)
+                add(f);
+    return lines;
+}
+
+void TTableForm::fieldBlocks(task::Block1& b1, task::Block2& b2) const {
+    b1.fill(0);
+    b2.fill(0);
+    for (std::size_t i = 0; i < task::kFields.size(); ++i)
+        task::store(task::kFields[i], fields_[i]->clampedValue(), b1, b2);
 }
 
 void TTableForm::takeFieldValues(task::Block1& b1, task::Block2& b2) {
@@ -299,17 +357,28 @@ void TTableForm::takeFieldValues(task::Block1& b1, task::Block2& b2) {
 }
 
 void TTableForm::btnRec1Click() {
-    if (!hooks.confirm(this, windowTitle(), texts_.lngWantRec))
-        return;
-
+    // The operator is asked with every value the send would change in the controller in
+    // view, also those of dosers not touched here (a value set at the plant's own panel that
+    // its field cannot take).
     task::Block1 block1;
     task::Block2 block2;
+    fieldBlocks(block1, block2);
+    QString question = texts_.lngWantRec;
+    const QStringList changes = heldChanges(block1, block2);
+    if (!changes.isEmpty())
+        question += QStringLiteral("\n\n") + texts_.lngWillChange + QLatin1Char('\n') +
+                    changes.join(QLatin1Char('\n'));
+    if (!hooks.confirm(this, windowTitle(), question))
+        return;
+
     takeFieldValues(block1, block2);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SetpointSend::Result result =
         send_.send(block1, block2, [this] { hooks.wait(kSendWaitMs); });
     QApplication::restoreOverrideCursor();
+    // A block the controller took is what the fields show now.
+    markHeldValues();
 
     if (result.reported())
         hooks.error(this, windowTitle(), texts_.lngErrorRec);

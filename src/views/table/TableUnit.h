@@ -7,6 +7,7 @@
 #include "TableTexts.h"
 #include "TaskLayout.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
@@ -75,8 +76,16 @@ private:
     void buildLegend();
     // Sets every field from the setpoint copy.
     void FormCreate();
-    // The values the fields stand for now, clamped, written back into the fields.
+    // The blocks the fields stand for now, clamped as leaving a field would.
+    void fieldBlocks(task::Block1& b1, task::Block2& b2) const;
+    // The same, with the clamped values written back into the fields.
     void takeFieldValues(task::Block1& b1, task::Block2& b2);
+    // Marks every field whose value the controller holds outside the field's range: red,
+    // with the held value in its tool tip. Unmarks the others.
+    void markHeldValues();
+    // One line per value the blocks would change from what the controller holds, doser by
+    // doser (setpoint, then code), then the furnaces; none before the first answer.
+    QStringList heldChanges(const task::Block1& b1, const task::Block2& b2) const;
 
     SetpointSend& send_;
     TableTexts texts_;

@@ -19,6 +19,17 @@ int fieldNumberOfDoser(int doser) {
     return 0;
 }
 
+int unitOf(const Field& f) {
+    const char* name = f.name;
+    while (*name && (*name < '1' || *name > '9'))
+        ++name;
+    const int n = *name ? *name - '0' : 0;
+    if (f.kind == Kind::Portions)
+        return n;
+    constexpr std::array<int, 6> order = {5, 2, 6, 3, 1, 4};
+    return n >= 1 && n <= 6 ? order[n - 1] : 0;
+}
+
 int rawValue(const Field& f, const Block1& b1, const Block2& b2) {
     const std::uint8_t* p = f.block == 1 ? b1.data() + f.offset : b2.data() + f.offset;
     if (f.kind == Kind::Setpoint)

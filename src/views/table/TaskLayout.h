@@ -45,6 +45,8 @@ constexpr std::array<Field, 14> kFields = {{
 
 // The number in a field's name (seZad1..6, seKod1..6) of the panel of plant doser 1..6.
 int fieldNumberOfDoser(int doser);
+// The plant doser (1..6) of a setpoint or code field, the furnace (1, 2) of a portion field.
+int unitOf(const Field& f);
 
 // The raw value a field starts from: the word or byte at its place in its block.
 int rawValue(const Field& f, const Block1& b1, const Block2& b2);

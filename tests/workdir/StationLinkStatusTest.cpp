@@ -1,0 +1,164 @@
+// The link status panel of the whole station against the simulator, when the line goes away
+// under it: the device path is moved away and the port is opened again (the settings dialog's
+// "Применить", a hang-up signal) or was never there (start-up). The label must show the port's
+// error text in red from then on, whatever the poll thread had said just before, until an
+// exchange succeeds again.
+#include "ImageList.h"
+#include "MainTexts.h"
+#include "MainUnitKorvel.h"
+#include "OptUnit.h"
+#include "SimProcess.h"
+#include "StationRoot.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+constexpr QRgb kRed = 0xFFFF0000u;
+constexpr QRgb kLinkText = 0xFF363670u;
+
+QRgb labelColour(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText).rgba();
+}
+
+QString describe(const QLabel* label) {
+    return QStringLiteral("\"%1\" in #%2")
+        .arg(label->text())
+        .arg(labelColour(label) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+// The status icon as the panel composes it: the icon on the panel's grey.
+QImage statusIcon(int icon) {
+    QPixmap p(16, 16);
+    p.fill(QColor(0xDF, 0xDF, 0xDE));
+    QPainter painter(&p);
+    painter.drawPixmap(0, 0, ImageList1::pixmap(icon));
+    painter.end();
+    return p.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage shownIcon(const QLabel* image) {
+    return image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Presses "Применить" in the settings dialog as soon as it is up.
+void applySettingsWhenShown() {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (auto* dialog = qobject_cast<TOptForm*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            dialog->btnOK->click();
+        }
+    });
+    timer->start();
+}
+} // namespace
+
+class TestStationLinkStatus : public QObject {
+    Q_OBJECT
+private slots:
+    void failedReopenStaysRed_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("settings dialog, controller answering") << "dialog" << false;
+        QTest::newRow("settings dialog, controller silent") << "dialog" << true;
+        QTest::newRow("hang-up, controller answering") << "hangup" << false;
+        QTest::newRow("hang-up, controller silent") << "hangup" << true;
+    }
+
+    // Link good (or lost, the controller silent), the device path moved away, the port opened
+    // again: the error text in red within a second and still ten seconds later; the line back
+    // and opened once more: the good link at the first answer.
+    void failedReopenStaysRed() {
+        QFETCH(QString, path);
+        QFETCH(bool, silent);
+        QTemporaryDir work, config, state;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        SimProcess sim({});
+        QVERIFY(!sim.path().empty());
+        const QString device = work.filePath("ttyPLANT");
+        QVERIFY(QFile::link(QString::fromStdString(sim.path()), device));
+        StationRoot root({work.path(), device, config.filePath("korvel.ini"), {}});
+        TMainFormKorvel& form = root.mainForm();
+        const TComThread& poll = root.dataModule().pollSignals();
+        const auto texts = MainTextStore::get();
+        const QString portError = texts->lngCOMError + QStringLiteral(" -1");
+        QTRY_VERIFY_WITH_TIMEOUT(poll.linkState() == TComThread::Good, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.StatLabel->text(), texts->lngSviazGood, 5000);
+        if (silent) {
+            sim.command("silent*8");
+            QTRY_VERIFY_WITH_TIMEOUT(poll.linkState() == TComThread::Lost, 10000);
+        }
+
+        // The adapter is pulled: the open handle still reaches the controller, the path is gone.
+        QVERIFY(QFile::remove(device));
+        if (path == "dialog") {
+            applySettingsWhenShown();
+            form.mnuOptionsClick();
+        } else {
+            // The signal comes while the window thread is busy: a cycle has run meanwhile and
+            // what it said is still waiting for this thread.
+            QThread::msleep(700);
+            form.reopenPort();
+        }
+        QVERIFY(!root.dataModule().portOpen());
+        QTRY_VERIFY2_WITH_TIMEOUT(form.StatLabel->text() == portError &&
+                                      labelColour(form.StatLabel) == kRed,
+                                  qPrintable(describe(form.StatLabel)), 1000);
+        // Whatever the poll thread said before the re-open has arrived by now, and the cycles
+        // after it have run.
+        for (int wait : {1000, 9000}) {
+            QTest::qWait(wait);
+            QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
+                     qPrintable(describe(form.StatLabel)));
+        }
+        // The controller answered last: no failure is counted, so the icon stays as the
+        // re-open left it, the link-lost one.
+        if (!silent)
+            QCOMPARE(shownIcon(form.StatImage), statusIcon(ImageList1::LinkLost));
+
+        // The line is back (a silent controller answers again after its eight silences): the
+        // next good answer shows the good link.
+        QVERIFY(QFile::link(QString::fromStdString(sim.path()), device));
+        form.reopenPort();
+        QVERIFY(root.dataModule().portOpen());
+        QTRY_VERIFY2_WITH_TIMEOUT(form.StatLabel->text() == texts->lngSviazGood &&
+                                      labelColour(form.StatLabel) == kLinkText,
+                                  qPrintable(describe(form.StatLabel)), silent ? 60000 : 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownIcon(form.StatImage), statusIcon(ImageList1::LinkGood),
+                                  2000);
+        form.close();
+    }
+
+    // No line at start-up: the error text in red from the start and ten seconds later, with the
+    // link-lost icon.
+    void missingLineAtStartUp() {
+        QTemporaryDir work, config, state;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        StationRoot root(
+            {work.path(), work.filePath("ttyGONE"), config.filePath("korvel.ini"), {}});
+        TMainFormKorvel& form = root.mainForm();
+        const QString portError = MainTextStore::get()->lngCOMError + QStringLiteral(" -1");
+        QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
+                 qPrintable(describe(form.StatLabel)));
+        QTest::qWait(10000);
+        QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
+                 qPrintable(describe(form.StatLabel)));
+        QCOMPARE(shownIcon(form.StatImage), statusIcon(ImageList1::LinkLost));
+        form.close();
+    }
+};
+
+QTEST_MAIN(TestStationLinkStatus)
+#include "StationLinkStatusTest.moc"
