@@ -108,7 +108,10 @@ void TComThread::pollCycle() {
     const unsigned opening = link_.openings();
     const auto texts = MainTextStore::get();
     if (result != ComLink::kGood || !open) {
-        if (result != ComLink::kGood && failures_ < kMaxFailures)
+        // A port that is not open is a failed exchange too: the line is gone (an adapter
+        // pulled, a device path missing) and nothing is watched, so the link is lost after
+        // four cycles as it is when the controller is silent, whatever the last answer was.
+        if (failures_ < kMaxFailures)
             ++failures_;
         if (failures_ >= kMaxFailures) {
             // A port that could not be opened keeps its error text in the label until an

@@ -154,12 +154,29 @@ TEST(Supervision, GoodCycleOrderAndColours) {
     EXPECT_EQ(rig.image.snapshot().byte(76), 0x7F);
 }
 
-TEST(Supervision, PortThatFailedToOpenSendsAndShowsNothing) {
-    Rig rig("", /*open=*/false);
-    rig.cycles(6);
-    EXPECT_TRUE(rig.rec.all.empty());
-    EXPECT_EQ(rig.thread.failureCount(), 0);
-    EXPECT_EQ(rig.thread.linkState(), TComThread::Unknown);
+// No port at start, or a re-open that failed after a good link: nothing is sent, the label
+// keeps the opening's error text, and after four cycles the link is lost (lamp red, icon
+// blinking, one red event line) so that the operator is never shown a link that is not there.
+TEST(Supervision, APortThatIsNotOpenIsTheLinkLostAfterFourCycles) {
+    for (const bool goodBefore : {false, true}) {
+        SCOPED_TRACE(goodBefore ? "re-open failed after a good link" : "no port at start");
+        Rig rig(goodBefore ? "GG" : "", /*open=*/goodBefore);
+        if (goodBefore) {
+            rig.cycles(2);
+            rig.link.setDeviceOverride(QStringLiteral("/nonexistent/ttyGONE"));
+            rig.link.Initial(1, 115200);
+            ASSERT_FALSE(rig.link.portOpen());
+        }
+        rig.rec.all.clear();
+        rig.cycles(3);
+        EXPECT_EQ(rig.thread.failureCount(), 3);
+        EXPECT_TRUE(rig.rec.all.empty());
+        rig.cycles(3);
+        EXPECT_EQ(rig.thread.failureCount(), TComThread::kMaxFailures);
+        EXPECT_EQ(rig.thread.linkState(), TComThread::Lost);
+        EXPECT_EQ(rig.rec.all,
+                  (std::vector<std::string>{"icon 3", "event " + kBadEvent, "icon 2", "icon 3"}));
+    }
 }
 
 // The line lost after the link was: the port cannot be opened again. The label keeps the

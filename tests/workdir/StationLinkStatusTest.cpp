@@ -122,10 +122,10 @@ private slots:
             QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
                      qPrintable(describe(form.StatLabel)));
         }
-        // The controller answered last: no failure is counted, so the icon stays as the
-        // re-open left it, the link-lost one.
-        if (!silent)
-            QCOMPARE(shownIcon(form.StatImage), statusIcon(ImageList1::LinkLost));
+        // No port is a failed exchange: the link is lost (the mimic's lamp red, the icon
+        // blinking) even when the controller answered last.
+        QCOMPARE(poll.linkState(), TComThread::Lost);
+        QCOMPARE(poll.failureCount(), TComThread::kMaxFailures);
 
         // The line is back (a silent controller answers again after its eight silences): the
         // next good answer shows the good link.
@@ -140,8 +140,8 @@ private slots:
         form.close();
     }
 
-    // No line at start-up: the error text in red from the start and ten seconds later, with the
-    // link-lost icon.
+    // No line at start-up: the error text in red from the start and ten seconds later, and the
+    // link lost.
     void missingLineAtStartUp() {
         QTemporaryDir work, config, state;
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
@@ -155,7 +155,9 @@ private slots:
         QTest::qWait(10000);
         QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
                  qPrintable(describe(form.StatLabel)));
-        QCOMPARE(shownIcon(form.StatImage), statusIcon(ImageList1::LinkLost));
+        const TComThread& poll = root.dataModule().pollSignals();
+        QCOMPARE(poll.linkState(), TComThread::Lost);
+        QCOMPARE(poll.failureCount(), TComThread::kMaxFailures);
         form.close();
     }
 };
