@@ -56,18 +56,27 @@ CommandLine CommandLine::parse(const QStringList& args) {
                 else
                     (a == QLatin1String("--shift") ? c.shift : c.doser) = n;
             }
+        } else if (a == QLatin1String("--last")) {
+            c.last = true;
         } else if (a == QLatin1String("--pdf")) {
             takeValue(args, i, &c.pdf, &c.error);
         } else {
             c.error = QStringLiteral("unknown argument: %1").arg(a);
         }
     }
+    if (c.error.isEmpty() && c.last && c.exportKind.isEmpty())
+        c.error = QStringLiteral("--last goes with --export");
     if (c.error.isEmpty() && !c.exportKind.isEmpty()) {
-        if (!c.date.isValid())
-            c.error = QStringLiteral("--export needs --date YYYY-MM-DD");
+        if (c.last && c.date.isValid())
+            c.error = QStringLiteral("--last and --date exclude each other");
+        else if (c.last && c.shift != 0)
+            c.error = QStringLiteral("--last and --shift exclude each other: --last takes the "
+                                     "shift that ended last");
+        else if (!c.last && !c.date.isValid())
+            c.error = QStringLiteral("--export needs --date YYYY-MM-DD or --last");
         else if (c.pdf.isEmpty())
-            c.error = QStringLiteral("--export needs --pdf FILE");
-        else if (c.exportKind == QLatin1String("shift") && c.shift == 0)
+            c.error = QStringLiteral("--export needs --pdf FILE or FOLDER");
+        else if (c.exportKind == QLatin1String("shift") && c.shift == 0 && !c.last)
             c.error = QStringLiteral("a shift report needs --shift 1, 2 or 3");
         else if (c.exportKind == QLatin1String("history") && c.doser == 0)
             c.error = QStringLiteral("a history chart needs --doser 1 to 6");
@@ -75,11 +84,28 @@ CommandLine CommandLine::parse(const QStringList& args) {
     return c;
 }
 
+CommandLine::Period CommandLine::lastEnded(const QString& kind, const QDateTime& now) {
+    const QDate today = now.date();
+    if (kind != QLatin1String("shift"))
+        return {today.addDays(-1), 0};
+    const QTime t = now.time();
+    if (t >= QTime(22, 0))
+        return {today, 3};
+    if (t >= QTime(14, 0))
+        return {today, 2};
+    if (t >= QTime(6, 0))
+        return {today, 1};
+    // Shift 1 of today still runs: the last one that ended is yesterday's third.
+    return {today.addDays(-1), 3};
+}
+
 QString CommandLine::usage(const QString& workDir) {
     QString text = QStringLiteral(
         "Usage: korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--scale N|auto]\n"
         "       korvel --export protocol|journal|shift|history --date YYYY-MM-DD\n"
-        "              [--shift 1|2|3] [--doser 1-6] --pdf FILE\n"
+        "              [--shift 1|2|3] [--doser 1-6] --pdf FILE|FOLDER\n"
+        "       korvel --export protocol|journal|shift|history --last [--doser 1-6]\n"
+        "              --pdf FILE|FOLDER\n"
         "\n"
         "The operator station of the charging plant of two blast furnaces.\n"
         "The working directory holds the language files and the daily tables.\n"
@@ -97,7 +123,14 @@ QString CommandLine::usage(const QString& workDir) {
         "  --export KIND   build a report of the working directory's tables as PDF and exit:\n"
         "                  protocol, journal, shift (with --shift) or history (with --doser)\n"
         "  --date DATE     the day of the report, YYYY-MM-DD\n"
-        "  --pdf FILE      where the PDF is written\n"
+        "  --shift N       the shift of a shift report: 1 (22:00 of the day before to\n"
+        "                  06:00), 2 (06:00 to 14:00) or 3 (14:00 to 22:00)\n"
+        "  --last          in place of --date and --shift: the shift that ended last, or\n"
+        "                  for the other kinds the last whole day (yesterday)\n"
+        "  --pdf FILE      where the PDF is written; a folder (one that exists, or a path\n"
+        "                  ending in /) receives <kind>_<YYYY-MM-DD>[_<N>].pdf, N the\n"
+        "                  shift or the doser; -2, -3 ... added before .pdf rather than\n"
+        "                  overwrite a file\n"
         "  --help          this text\n"
         "  --version       the version\n"
         "\n"

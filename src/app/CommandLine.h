@@ -2,8 +2,10 @@
 // The station's command line:
 //   korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--scale N|auto] [--help] [--version]
 //   korvel --export protocol|journal|shift|history --date YYYY-MM-DD [--shift 1|2|3]
-//          [--doser N] --pdf FILE
+//          [--doser N] --pdf FILE|FOLDER
+//   korvel --export protocol|journal|shift|history --last [--doser N] --pdf FILE|FOLDER
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +22,23 @@ struct CommandLine {
     QString exportKind; // empty: run the station
     QDate date;
     int shift = 0;
+    bool last = false; // --last: date (and shift) are worked out by lastEnded() when exporting
     int doser = 0;
     QString pdf;
     QString error; // set when the arguments cannot be used
 
     static CommandLine parse(const QStringList& arguments);
+
+    // The report --last stands for at the moment `now`: for a shift report the shift that
+    // ended most recently and its date (shift 1 of a date runs from 22:00 of the day before to
+    // 06:00, shift 2 to 14:00, shift 3 to 22:00; at 06:00 sharp shift 1 has just ended); for
+    // the reports of a day (protocol, journal, history) the last whole day, yesterday, with
+    // shift 0.
+    struct Period {
+        QDate date;
+        int shift = 0;
+    };
+    static Period lastEnded(const QString& kind, const QDateTime& now);
     // The usage; with a working folder, the folder that would be used is named at the end.
     static QString usage(const QString& workDir = QString());
 

@@ -17,8 +17,10 @@
 #include "WorkDirLock.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextStream>
@@ -71,20 +73,61 @@ bool lockWorkDir(WorkDirLock& lock, const QString& workDir) {
     return false;
 }
 
-int runExport(const CommandLine& cl, const QString& workDir) {
+// The moment --last counts from: the clock, or KORVEL_NOW (YYYY-MM-DDTHH:MM:SS, local time),
+// which exists for the tests alone.
+bool exportNow(QDateTime* now, QString* error) {
+    const QString fake = qEnvironmentVariable("KORVEL_NOW");
+    if (fake.isEmpty()) {
+        *now = QDateTime::currentDateTime();
+        return true;
+    }
+    *now = QDateTime::fromString(fake, Qt::ISODate);
+    if (!now->isValid())
+        *error = QStringLiteral("korvel: KORVEL_NOW is not a moment (YYYY-MM-DDTHH:MM:SS): %1")
+                     .arg(fake);
+    return now->isValid();
+}
+
+int runExport(CommandLine cl, const QString& workDir) {
     const Settings settings = Settings::load();
     const QString langPath = lang::filePath(workDir, settings.Language);
     MainTextStore::set(MainTexts::load(PrivateProfile(langPath)));
     QString message;
-    const int status = cl.exportKind == QLatin1String("history")
-                           ? exportHistory(cl.date, cl.doser, cl.pdf, workDir, langPath, &message)
-                           : views::exportReport(cl.exportKind, cl.date, cl.shift, cl.pdf, workDir,
-                                                 langPath, &message);
+    if (cl.last) {
+        QDateTime now;
+        if (!exportNow(&now, &message)) {
+            QTextStream(stderr) << message << Qt::endl;
+            return 2;
+        }
+        const CommandLine::Period period = CommandLine::lastEnded(cl.exportKind, now);
+        cl.date = period.date;
+        cl.shift = period.shift;
+    }
+    const bool history = cl.exportKind == QLatin1String("history");
+    // A folder receives the report under a name of its own, made before the report is drawn
+    // so that no other export can take it meanwhile; it goes again when there is no report.
+    QString pdf = cl.pdf;
+    const bool inFolder = views::isFolderTarget(cl.pdf);
+    if (inFolder) {
+        pdf = views::createReportFile(
+            cl.pdf, views::reportFileName(cl.exportKind, cl.date, history ? cl.doser : cl.shift),
+            &message);
+        if (pdf.isEmpty()) {
+            QTextStream(stderr) << message << Qt::endl;
+            return views::ExportWriteFailed;
+        }
+    }
+    const int status = history ? exportHistory(cl.date, cl.doser, pdf, workDir, langPath, &message)
+                               : views::exportReport(cl.exportKind, cl.date, cl.shift, pdf, workDir,
+                                                     langPath, &message);
     // Success names the PDF written, whatever the kind; a failure gives its one message.
-    if (status == 0)
-        QTextStream(stdout) << cl.pdf << Qt::endl;
-    else
+    if (status == 0) {
+        QTextStream(stdout) << pdf << Qt::endl;
+    } else {
+        if (inFolder)
+            QFile::remove(pdf);
         QTextStream(stderr) << message << Qt::endl;
+    }
     return status;
 }
 

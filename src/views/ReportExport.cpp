@@ -7,7 +7,14 @@
 #include "StationReports.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace views {
 
@@ -99,6 +106,51 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
     if (message)
         message->clear();
     return ExportOk;
+}
+
+bool isFolderTarget(const QString& pdfTarget) {
+    return pdfTarget.endsWith(QLatin1Char('/')) || QFileInfo(pdfTarget).isDir();
+}
+
+QString reportFileName(const QString& kind, const QDate& date, int number) {
+    QString name = kind + QLatin1Char('_') + date.toString(Qt::ISODate);
+    if (number != 0)
+        name += QLatin1Char('_') + QString::number(number);
+    return name + QStringLiteral(".pdf");
+}
+
+QString createReportFile(const QString& folder, const QString& fileName, QString* error) {
+    const QString failed = MainTextStore::get()->lngErrWrite + QLatin1Char(' ');
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = failed + folder + QStringLiteral(": the folder cannot be created");
+        return {};
+    }
+    const QDir dir(folder);
+    const QString stem = fileName.chopped(4); // without ".pdf"
+    constexpr int kMostCopies = 1000;
+    for (int copy = 1; copy <= kMostCopies; ++copy) {
+        const QString path =
+            dir.absoluteFilePath(copy == 1 ? fileName : stem + QStringLiteral("-%1.pdf").arg(copy));
+        // O_EXCL: the name is ours only when this call made the file; O_NOFOLLOW with it also
+        // treats a link under the name as taken rather than writing through it.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            if (error)
+                *error = failed + path + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+    }
+    if (error)
+        *error = failed + dir.absoluteFilePath(fileName) +
+                 QStringLiteral(": %1 reports of that name already").arg(kMostCopies);
+    return {};
 }
 
 } // namespace views

@@ -18,4 +18,18 @@ enum ExportStatus {
 int exportReport(const QString& kind, const QDate& date, int shift, const QString& pdfPath,
                  const QString& workDir, const QString& langFilePath, QString* message);
 
+// Whether --pdf names a folder to file the report in: an existing folder, or a path ending
+// in '/'.
+bool isFolderTarget(const QString& pdfTarget);
+
+// The file name a report gets in a folder: <kind>_<YYYY-MM-DD>.pdf, with _<number> (the shift,
+// or the doser of a history chart) before .pdf when number is not 0.
+QString reportFileName(const QString& kind, const QDate& date, int number);
+
+// Creates an empty file for the report in folder (made first when missing) under fileName,
+// or under fileName with -2, -3 ... before .pdf when that name is taken: an existing file is
+// never overwritten, and the name is taken exclusively, so two exports at once never get the
+// same one. The new file's path, or an empty string with *error set.
+QString createReportFile(const QString& folder, const QString& fileName, QString* error);
+
 } // namespace views

@@ -1,7 +1,9 @@
-// The command line: the working folder option, its "~", and a new folder made ready.
+// The command line: the working folder option, its "~", a new folder made ready, and the
+// report that --last stands for at a given moment.
 #include "CommandLine.h"
 #include "Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,6 +97,68 @@ TEST(CommandLine, ANewWorkingFolderIsCreatedWithTheSampleLanguageFile) {
     // A folder that cannot be made is told.
     EXPECT_FALSE(CommandLine::prepareWorkDir(sample + "/sub", sample, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// --last files the report of the shift that ended most recently: shift 1 of a date runs from
+// 22:00 of the day before to 06:00, shift 2 to 14:00, shift 3 to 22:00. A day's report
+// (protocol, journal, history) is the last whole day, yesterday.
+TEST(CommandLine, LastStandsForTheShiftThatEndedLastOrYesterday) {
+    const QDate d(2010, 3, 5);
+    const QDate before = d.addDays(-1);
+    struct Case {
+        QTime at;
+        QDate date;
+        int shift;
+    };
+    const Case cases[] = {
+        {QTime(5, 59), before, 3}, // shift 1 still runs: the last one ended is yesterday's 3
+        {QTime(6, 0), d, 1},       // shift 1 has just ended
+        {QTime(6, 5), d, 1},       {QTime(13, 59), d, 1},
+        {QTime(14, 5), d, 2},      {QTime(21, 59), d, 2},
+        {QTime(22, 5), d, 3},      {QTime(23, 59), d, 3}, // shift 1 of the next day runs
+        {QTime(0, 5), before, 3},
+    };
+    for (const Case& c : cases) {
+        const QDateTime now(d, c.at);
+        const CommandLine::Period shift = CommandLine::lastEnded(QStringLiteral("shift"), now);
+        EXPECT_EQ(shift.date, c.date) << c.at.toString().toStdString();
+        EXPECT_EQ(shift.shift, c.shift) << c.at.toString().toStdString();
+        for (const char* kind : {"protocol", "journal", "history"}) {
+            const CommandLine::Period day = CommandLine::lastEnded(QString::fromLatin1(kind), now);
+            EXPECT_EQ(day.date, before) << kind << " at " << c.at.toString().toStdString();
+            EXPECT_EQ(day.shift, 0) << kind;
+        }
+    }
+}
+
+TEST(CommandLine, LastInPlaceOfDateAndShift) {
+    struct Case {
+        QStringList args;
+        bool error;
+    };
+    const Case cases[] = {
+        {{"korvel", "--export", "shift", "--last", "--pdf", "/srv/reports/"}, false},
+        {{"korvel", "--export", "protocol", "--last", "--pdf", "/srv/reports/"}, false},
+        {{"korvel", "--export", "journal", "--last", "--pdf", "j.pdf"}, false},
+        {{"korvel", "--export", "history", "--last", "--doser", "2", "--pdf", "h.pdf"}, false},
+        // The date and the shift are the program's to work out, never given as well.
+        {{"korvel", "--export", "shift", "--last", "--shift", "1", "--pdf", "s.pdf"}, true},
+        {{"korvel", "--export", "journal", "--last", "--date", "2010-03-05", "--pdf", "j.pdf"},
+         true},
+        {{"korvel", "--export", "history", "--last", "--pdf", "h.pdf"}, true},
+        {{"korvel", "--export", "shift", "--last"}, true},
+        {{"korvel", "--last"}, true},
+        {{"korvel", "--export", "shift", "--pdf", "s.pdf"}, true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = CommandLine::parse(c.args);
+        EXPECT_EQ(!cl.error.isEmpty(), c.error)
+            << c.args.join(' ').toStdString() << ": " << cl.error.toStdString();
+        if (!c.error) {
+            EXPECT_TRUE(cl.last) << c.args.join(' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(CommandLine::usage().contains("--last"));
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The exported reports as a foreman reads them on paper: every page says which of how many it
 // is and when it was printed, the shift report closes with the totals of all materials, the
 // protocol names the dosing mode in the report's language, a long journal text wraps inside
-// its column, and the printed history chart's labels are large enough to read.
+// its column, and the printed history chart's labels are large enough to read. A scheduled
+// export with --last files the shift that ended last into a folder, under a name of its own.
 #include "StationRun.h"
 
 #include "../views/DayFixture.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -372,6 +376,97 @@ TEST_F(ReportPages, HistoryChartLabelsAreAtLeastSevenPoints) {
     }
     EXPECT_GE(times, 3);
     EXPECT_GE(seen, times + int(labels.size()));
+}
+
+// The clock an export with --last reads, set for the stations a test starts (tests only).
+class FakeClock {
+public:
+    explicit FakeClock(const char* now) { qputenv("KORVEL_NOW", now); }
+    ~FakeClock() { qunsetenv("KORVEL_NOW"); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+};
+
+// Runs korvel --export KIND --last --pdf TARGET at the moment `now`; returns the path the
+// station names on its output, or an empty string after a failure.
+QString exportLast(const QString& dir, const char* now, const std::string& kind,
+                   const QString& target) {
+    FakeClock clock(now);
+    StationRun station(dir, StationRun::Screen::Offscreen);
+    if (!station.start({"--export", kind, "--last", "--pdf", target.toStdString()}) ||
+        !station.waitForEnd(60000)) {
+        ADD_FAILURE() << kind << " at " << now << ": the export did not end";
+        return QString();
+    }
+    if (station.exitStatus() != 0) {
+        ADD_FAILURE() << kind << " at " << now << ": " << station.errorOutput();
+        return QString();
+    }
+    return station.output().trimmed();
+}
+
+TEST_F(ReportPages, LastShiftIntoAFolderIsNamedAfterItAndNeverOverwritten) {
+    if (tool("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // A folder not there yet, named with a trailing slash, as a cron line names it.
+    const QString reports = dir_->filePath(QStringLiteral("reports"));
+    const QString first = exportLast(dir_->path(), "2010-03-05T14:05:00", "shift", reports + '/');
+    ASSERT_EQ(first, reports + QStringLiteral("/shift_2010-03-05_2.pdf"));
+    const QStringList page = lines(pageTexts(first).value(0));
+    ASSERT_GE(page.size(), 2) << page.join('\n').toStdString();
+    EXPECT_TRUE(page[0].endsWith(QStringLiteral(" 05.03.2010"))) << page[0].toStdString();
+    EXPECT_EQ(page[1], QStringLiteral("2 смена с 06.00 до 14.00"));
+    QFile kept(first);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = kept.readAll();
+    kept.close();
+
+    // The same shift filed again goes beside it, the earlier file untouched.
+    const QString again = exportLast(dir_->path(), "2010-03-05T21:59:00", "shift", reports);
+    EXPECT_EQ(again, reports + QStringLiteral("/shift_2010-03-05_2-2.pdf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), firstBytes);
+    kept.close();
+
+    // Just after midnight the last whole day is the day before; at 06:05 the shift that
+    // ended is shift 1 of the same day, its night half from the day before.
+    EXPECT_EQ(exportLast(dir_->path(), "2010-03-06T00:05:00", "protocol", reports),
+              reports + QStringLiteral("/protocol_2010-03-05.pdf"));
+    const QString night = exportLast(dir_->path(), "2010-03-05T06:05:00", "shift", reports + '/');
+    ASSERT_EQ(night, reports + QStringLiteral("/shift_2010-03-05_1.pdf"));
+    EXPECT_EQ(lines(pageTexts(night).value(0)).value(1),
+              QStringLiteral("1 смена с 22.00 до 06.00"));
+
+    // Two exports at once never take the same name.
+    FakeClock clock("2010-03-06T01:00:00");
+    StationRun a(dir_->path(), StationRun::Screen::Offscreen);
+    StationRun b(dir_->path(), StationRun::Screen::Offscreen);
+    const std::vector<std::string> args = {"--export", "journal", "--last", "--pdf",
+                                           reports.toStdString()};
+    ASSERT_TRUE(a.start(args));
+    ASSERT_TRUE(b.start(args));
+    ASSERT_TRUE(a.waitForEnd(60000));
+    ASSERT_TRUE(b.waitForEnd(60000));
+    EXPECT_EQ(a.exitStatus(), 0) << a.errorOutput();
+    EXPECT_EQ(b.exitStatus(), 0) << b.errorOutput();
+    QStringList both = {a.output().trimmed(), b.output().trimmed()};
+    both.sort();
+    EXPECT_EQ(both, QStringList({reports + QStringLiteral("/journal_2010-03-05-2.pdf"),
+                                 reports + QStringLiteral("/journal_2010-03-05.pdf")}));
+    for (const QString& pdf : both)
+        EXPECT_GT(QFileInfo(pdf).size(), 0) << pdf.toStdString();
+}
+
+// A --last export that finds no table leaves no file behind in the folder.
+TEST_F(ReportPages, LastWithoutADayLeavesNoFileInTheFolder) {
+    QTemporaryDir out;
+    FakeClock clock("2011-01-01T08:00:00");
+    StationRun station(dir_->path(), StationRun::Screen::Offscreen);
+    ASSERT_TRUE(station.start({"--export", "shift", "--last", "--pdf", out.path().toStdString()}));
+    ASSERT_TRUE(station.waitForEnd(60000));
+    EXPECT_NE(station.exitStatus(), 0);
+    EXPECT_NE(station.errorOutput().find("01.01.2011"), std::string::npos) << station.errorOutput();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 } // namespace

@@ -266,7 +266,8 @@ TEST(ExportOutput, SuccessNamesThePdfAndFailureGivesOneMessage) {
     }
 }
 
-// A PDF path that is a FIFO or a folder is refused at once with its one line, never waited on.
+// A PDF path that is a FIFO is refused at once with its one line, never waited on. (A folder
+// receives the report under a name of its own.)
 TEST(ExportOutput, ATargetThatIsNotARegularFileIsRefusedAtOnce) {
     QTemporaryDir dir;
     const QDate day(2010, 3, 5);
@@ -274,9 +275,7 @@ TEST(ExportOutput, ATargetThatIsNotARegularFileIsRefusedAtOnce) {
     writeArchive(dir.path(), day);
     const QString fifo = dir.filePath("fifo.pdf");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    const QString folder = dir.filePath("folder.pdf");
-    ASSERT_TRUE(QDir().mkdir(folder));
-    for (const QString& target : {fifo, folder}) {
+    for (const QString& target : {fifo}) {
         for (const std::vector<std::string>& kind :
              {std::vector<std::string>{"journal"}, {"history", "--doser", "1"}}) {
             std::vector<std::string> args = {"--export",   kind[0], "--date",
