@@ -390,11 +390,12 @@ public:
 // Runs korvel --export KIND --last --pdf TARGET at the moment `now`; returns the path the
 // station names on its output, or an empty string after a failure.
 QString exportLast(const QString& dir, const char* now, const std::string& kind,
-                   const QString& target) {
+                   const QString& target, const std::vector<std::string>& extra = {}) {
     FakeClock clock(now);
     StationRun station(dir, StationRun::Screen::Offscreen);
-    if (!station.start({"--export", kind, "--last", "--pdf", target.toStdString()}) ||
-        !station.waitForEnd(60000)) {
+    std::vector<std::string> args = {"--export", kind, "--last", "--pdf", target.toStdString()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!station.start(args) || !station.waitForEnd(60000)) {
         ADD_FAILURE() << kind << " at " << now << ": the export did not end";
         return QString();
     }
@@ -432,6 +433,8 @@ TEST_F(ReportPages, LastShiftIntoAFolderIsNamedAfterItAndNeverOverwritten) {
     // ended is shift 1 of the same day, its night half from the day before.
     EXPECT_EQ(exportLast(dir_->path(), "2010-03-06T00:05:00", "protocol", reports),
               reports + QStringLiteral("/protocol_2010-03-05.pdf"));
+    EXPECT_EQ(exportLast(dir_->path(), "2010-03-06T05:59:00", "history", reports, {"--doser", "2"}),
+              reports + QStringLiteral("/history_2010-03-05_2.pdf"));
     const QString night = exportLast(dir_->path(), "2010-03-05T06:05:00", "shift", reports + '/');
     ASSERT_EQ(night, reports + QStringLiteral("/shift_2010-03-05_1.pdf"));
     EXPECT_EQ(lines(pageTexts(night).value(0)).value(1),
