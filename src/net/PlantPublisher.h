@@ -4,7 +4,8 @@
 //   <prefix>/status  "online" / "offline" (retained, the will)
 //   <prefix>/link    {"state":"open|good|lost","time":...}           (retained)
 //   <prefix>/plant   the values an operator reads on the mimic, and the raw image as hex
-//                    (retained, at most once a second while answers are good)
+//                    (retained, at most once a second while answers are good; the second
+//                    is the monotonic clock's, so a wall clock set back stops nothing)
 //   <prefix>/event   {"time","text","kind","seq"}                     (QoS 1)
 //   <prefix>/dose    the dose record's fields as in the dosing table, and "seq" (QoS 1)
 // Every method may be called from any thread and never waits for the network.
@@ -43,7 +44,9 @@ private:
 
     Clock clock_;
     Publisher publisher_;
-    std::atomic<std::int64_t> lastPlantMs_{0};
+    static constexpr std::int64_t kPlantPeriodMs = 1000;
+    // When the plant last went, on the monotonic clock (ms); the first answer always goes.
+    std::atomic<std::int64_t> lastPlantMs_{-kPlantPeriodMs};
 };
 
 } // namespace mqtt
