@@ -185,6 +185,6 @@ void StationRoot::startPublishing(const Options& options) {
         [net](const QString& text, const char* kind) { net->event(text, kind); },
         [net](const std::vector<QString>& values) { net->dose(values); },
         [net](const ImageData& image) { net->goodAnswer(image); },
-        [net](const char* state) { net->link(state); },
+        [net](const char* state, const QString& reason) { net->link(state, reason); },
     });
 }

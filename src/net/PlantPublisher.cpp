@@ -139,9 +139,11 @@ void PlantPublisher::goodAnswer(const ImageData& image) {
     });
 }
 
-void PlantPublisher::link(const char* state) {
+void PlantPublisher::link(const char* state, const QString& reason) {
     QJsonObject o;
     o.insert("state", QString::fromLatin1(state));
+    if (!reason.isEmpty())
+        o.insert("reason", reason);
     o.insert("time", isoTime(now()));
     publisher_.state("link", QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
