@@ -97,8 +97,11 @@ StationRoot::~StationRoot() {
     // data module then saves what could not be written. Polling has stopped before the
     // window is let go, whether or not it was closed.
     dm_.stopPolling();
-    // The network goes before the window it tells: its last words are "offline".
+    // The network goes before the window it tells: the link it last told of is "stopped",
+    // then its last word is "offline".
     dm_.setNetworkHooks({});
+    if (network_)
+        network_->link("stopped");
     network_.reset();
     main_ = nullptr;
     form_.reset();
@@ -185,6 +188,6 @@ void StationRoot::startPublishing(const Options& options) {
         [net](const QString& text, const char* kind) { net->event(text, kind); },
         [net](const std::vector<QString>& values) { net->dose(values); },
         [net](const ImageData& image) { net->goodAnswer(image); },
-        [net](const char* state) { net->link(state); },
+        [net](const char* state, const QString& reason) { net->link(state, reason); },
     });
 }

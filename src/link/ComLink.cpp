@@ -26,7 +26,9 @@ QString ComLink::Initial(int port, int speed) {
     const auto texts = MainTextStore::get();
     const QString path = devicePath(port);
     int err = 0;
-    auto serial = PosixSerialPort::open(path, nullptr, &err);
+    QString why;
+    auto serial = PosixSerialPort::open(path, &why, &err);
+    setOpenError(serial ? QString() : path + QStringLiteral(": ") + why);
     if (!serial) {
         // The status panel shows the station's own error text; the error output tells a
         // maintainer which device failed and why (most often: not in the group dialout).
@@ -42,8 +44,19 @@ QString ComLink::Initial(int port, int speed) {
 
 void ComLink::attach(std::unique_ptr<SerialLine> line) {
     line_ = std::move(line);
+    setOpenError(line_ ? QString() : QStringLiteral("no line"));
     portOpen_ = line_ ? 1 : 0;
     ++openings_;
+}
+
+QString ComLink::openError() const {
+    std::lock_guard lock(openErrorMutex_);
+    return openError_;
+}
+
+void ComLink::setOpenError(const QString& why) {
+    std::lock_guard lock(openErrorMutex_);
+    openError_ = why;
 }
 
 void ComLink::close() {

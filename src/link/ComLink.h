@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class ProcessImage;
 class SerialLine;
@@ -43,6 +44,9 @@ public:
     // Closes the port handle; the port-open flag is left to the next Initial.
     void close();
     bool portOpen() const { return portOpen_.load(); }
+    // Why the port is not open: the device and the system's reason ("/dev/ttyS0: Permission
+    // denied"); empty while it is open. Any thread may ask.
+    QString openError() const;
     // How often the port was opened (Initial or attach), whether or not it opened: what the
     // poll cycle reports about the line belongs to the opening it was made under.
     unsigned openings() const { return openings_.load(); }
@@ -59,6 +63,7 @@ public:
 
 private:
     void drainWaiting();
+    void setOpenError(const QString& why);
 
     ProcessImage& image_;
     std::unique_ptr<SerialLine> line_;
@@ -76,4 +81,6 @@ private:
     std::array<quint8, kBufSize> discard_{};
     std::array<quint8, kWriteDataSize> writeData_{};
     QString override_;
+    mutable std::mutex openErrorMutex_;
+    QString openError_;
 };

@@ -124,20 +124,26 @@ void PlantPublisher::dose(const std::vector<QString>& values) {
 }
 
 void PlantPublisher::goodAnswer(const ImageData& image) {
-    // Most cycles end here: the plant goes out at most once a second.
-    const std::int64_t ms = QDateTime::currentMSecsSinceEpoch();
-    if (ms - lastPlantMs_.load() < 1000)
+    // Most cycles end here: the plant goes out at most once a second, timed by the monotonic
+    // clock; the wall clock only stamps the message, whatever an operator or NTP does to it.
+    const std::int64_t since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    if (since - lastPlantMs_.load() < kPlantPeriodMs)
         return;
-    lastPlantMs_.store(ms);
+    lastPlantMs_.store(since);
+    const std::int64_t ms = QDateTime::currentMSecsSinceEpoch();
     // The message is made on the network thread, from a copy of the image and the moment.
     publisher_.state("plant", [image, ms, time = clock_ ? clock_() : QDateTime()] {
         return plantPayload(image, time.isValid() ? time : QDateTime::fromMSecsSinceEpoch(ms));
     });
 }
 
-void PlantPublisher::link(const char* state) {
+void PlantPublisher::link(const char* state, const QString& reason) {
     QJsonObject o;
     o.insert("state", QString::fromLatin1(state));
+    if (!reason.isEmpty())
+        o.insert("reason", reason);
     o.insert("time", isoTime(now()));
     publisher_.state("link", QJsonDocument(o).toJson(QJsonDocument::Compact));
 }

@@ -2,9 +2,11 @@
 // The station's messages for the plant network, made from what the data module reports and
 // handed to the publisher:
 //   <prefix>/status  "online" / "offline" (retained, the will)
-//   <prefix>/link    {"state":"open|good|lost","time":...}           (retained)
+//   <prefix>/link    {"state":"open|good|lost|stopped","time":...}   (retained)
+//                    {"state":"error","reason":...,"time":...} while the port is not open
 //   <prefix>/plant   the values an operator reads on the mimic, and the raw image as hex
-//                    (retained, at most once a second while answers are good)
+//                    (retained, at most once a second while answers are good; the second
+//                    is the monotonic clock's, so a wall clock set back stops nothing)
 //   <prefix>/event   {"time","text","kind","seq"}                     (QoS 1)
 //   <prefix>/dose    the dose record's fields as in the dosing table, and "seq" (QoS 1)
 // Every method may be called from any thread and never waits for the network.
@@ -34,7 +36,8 @@ public:
     void event(const QString& text, const char* kind);
     void dose(const std::vector<QString>& values);
     void goodAnswer(const ImageData& image);
-    void link(const char* state);
+    // state: "open", "good", "lost", "stopped" or "error"; the reason goes with an error.
+    void link(const char* state, const QString& reason = {});
 
     Publisher& publisher() { return publisher_; }
 
@@ -43,7 +46,9 @@ private:
 
     Clock clock_;
     Publisher publisher_;
-    std::atomic<std::int64_t> lastPlantMs_{0};
+    static constexpr std::int64_t kPlantPeriodMs = 1000;
+    // When the plant last went, on the monotonic clock (ms); the first answer always goes.
+    std::atomic<std::int64_t> lastPlantMs_{-kPlantPeriodMs};
 };
 
 } // namespace mqtt

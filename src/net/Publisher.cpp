@@ -385,9 +385,11 @@ void Publisher::run() {
         }
     }
     if (m_) {
-        // An orderly end: what waits is sent first, for at most two seconds.
+        // An orderly end: what waits is sent first, for at most two seconds: the records,
+        // and the states given last (the link's "stopped" among them) ahead of "offline".
         const Clock::time_point flushEnd = Clock::now() + std::chrono::seconds(2);
         while (connected_ && Clock::now() < flushEnd) {
+            pump();
             {
                 std::lock_guard lock(mutex_);
                 if (records_.empty())
@@ -395,8 +397,6 @@ void Publisher::run() {
             }
             if (mosquitto_loop(m_, kLoopMs, 1) != MOSQ_ERR_SUCCESS)
                 break;
-            if (connected_)
-                pump();
         }
         if (connected_) {
             // Then offline, sent before the disconnection.

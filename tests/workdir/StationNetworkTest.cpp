@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <set>
 #include <thread>
@@ -321,4 +323,79 @@ TEST(StationNetwork, ARefusedBrokerIsOneMessageNotAnAlarm) {
         EXPECT_EQ(lines[0][2], texts.lngMqttStopped + " Connection refused") << host;
         EXPECT_EQ(lines[0][3], "0") << host << ": a message, not an alarm";
     }
+}
+
+// The latest link state on the broker as its subscriber saw it.
+QJsonObject lastLink(const Subscriber& sub) {
+    const auto all = on(sub.messages(), "korvel/link");
+    return all.empty() ? QJsonObject() : json(all.back());
+}
+
+// A port that cannot be opened is "error" on the broker, with the device and the system's
+// reason, however many cycles pass: neither "open" (no port is open) nor "lost".
+TEST(StationNetwork, APortThatCannotBeOpenedIsALinkErrorWithItsReason) {
+    Broker broker;
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    Subscriber sub(broker.port(), "korvel/#");
+    std::this_thread::sleep_for(500ms);
+    Plant plant;
+    StationProcess::Options o =
+        plant.station({"--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())});
+    const QString missing = plant.work.filePath("no-such-port");
+    o.args[1] = missing;
+    StationProcess station(o);
+    ASSERT_TRUE(
+        waitUntil([&] { return lastLink(sub).value("state").toString() == "error"; }, 30s, "error"))
+        << "link: " << QJsonDocument(lastLink(sub)).toJson().toStdString();
+    std::this_thread::sleep_for(4s); // eight cycles and more
+    EXPECT_EQ(lastLink(sub).value("reason").toString().toStdString(),
+              (missing + ": " + QString::fromLocal8Bit(strerror(ENOENT))).toStdString());
+    for (const Message& m : on(sub.messages(), "korvel/link"))
+        EXPECT_EQ(json(m).value("state").toString().toStdString(), "error") << m.payload;
+    EXPECT_EQ(station.stop(), 0) << station.errorOutput().toStdString();
+}
+
+// At an orderly stop the link becomes "stopped" before the status goes "offline", and a
+// consumer that comes later reads both from the retained topics.
+TEST(StationNetwork, AnOrderlyStopLeavesTheLinkStoppedBeforeTheStatusOffline) {
+    Broker broker;
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    Subscriber sub(broker.port(), "korvel/#");
+    std::this_thread::sleep_for(500ms);
+    Plant plant;
+    StationProcess station(
+        plant.station({"--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())}));
+    ASSERT_TRUE(waitUntil([&] { return lastLink(sub).value("state").toString() == "good"; }, 30s,
+                          "a good link"));
+    EXPECT_FALSE(lastLink(sub).contains("reason"));
+    EXPECT_EQ(station.stop(), 0) << station.errorOutput().toStdString();
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto status = on(sub.messages(), "korvel/status");
+            return !status.empty() && status.back().payload == "offline";
+        },
+        10s, "offline"));
+    const std::vector<Message> all = sub.messages();
+    std::ptrdiff_t stopped = -1, offline = -1;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].topic == "korvel/link" && json(all[i]).value("state") == "stopped")
+            stopped = std::ptrdiff_t(i);
+        if (all[i].topic == "korvel/status" && all[i].payload == "offline")
+            offline = std::ptrdiff_t(i);
+    }
+    EXPECT_NE(stopped, -1) << "the link says stopped";
+    EXPECT_LT(stopped, offline) << "stopped before offline";
+
+    Subscriber later(broker.port(), "korvel/#", false, "korvel-test-later");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto m = later.messages();
+            return !on(m, "korvel/status").empty() && !on(m, "korvel/link").empty();
+        },
+        10s, "the retained status and link"));
+    EXPECT_EQ(on(later.messages(), "korvel/status").back().payload, "offline");
+    EXPECT_EQ(
+        json(on(later.messages(), "korvel/link").back()).value("state").toString().toStdString(),
+        "stopped");
 }

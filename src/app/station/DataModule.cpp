@@ -122,12 +122,20 @@ void TDM::Jurnal(const QString& text, int code) {
 void TDM::retryKept() {
     // On the poll thread, after every cycle, good or not.
     if (network_.link) {
-        const int state = thread.linkState();
-        if (state != linkStatePublished_) {
+        const char* state = "error";
+        QString reason;
+        if (!link.portOpen()) {
+            reason = link.openError();
+            if (reason.isEmpty())
+                reason = QStringLiteral("the port is not open");
+        } else {
+            const int s = thread.linkState();
+            state = s == TComThread::Good ? "good" : s == TComThread::Lost ? "lost" : "open";
+        }
+        if (state != linkStatePublished_ || reason != linkReasonPublished_) {
             linkStatePublished_ = state;
-            network_.link(state == TComThread::Good   ? "good"
-                          : state == TComThread::Lost ? "lost"
-                                                      : "open");
+            linkReasonPublished_ = reason;
+            network_.link(state, reason);
         }
     }
     if (dosing.keptCount() > 0)

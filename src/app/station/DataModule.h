@@ -14,6 +14,7 @@
 #include "SetpointSend.h"
 #include "Station.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -87,13 +88,15 @@ public:
     AlarmStates& alarms() { return alarmStates; }
     // What the plant network is told, each on the thread that makes it: every event line
     // with its kind ("alarm", "clearing", "message", "write failure"), every dose record's
-    // values, the image after every good answer, and the link state after every cycle
-    // ("open" before the first answer, "good", "lost"). Set before polling starts.
+    // values, the image after every good answer, and the link state whenever it changes:
+    // "open" before the first answer, "good", "lost", or "error" with its reason while the
+    // port is not open (a port that cannot be opened is no link however long it stays so,
+    // and its reason says more than "lost"). Set before polling starts.
     struct NetworkHooks {
         std::function<void(const QString& text, const char* kind)> event;
         std::function<void(const std::vector<QString>& values)> dose;
         std::function<void(const ImageData& image)> goodAnswer;
-        std::function<void(const char* state)> link;
+        std::function<void(const char* state, const QString& reason)> link;
     };
     void setNetworkHooks(NetworkHooks hooks);
 
@@ -129,7 +132,9 @@ private:
     // cycle only asks it to try again).
     std::atomic<bool> journalKept_{false};
     NetworkHooks network_;
-    int linkStatePublished_ = -1; // poll thread only
+    // The link state last published and the reason that came with it; poll thread only.
+    QByteArray linkStatePublished_;
+    QString linkReasonPublished_;
     // Receives the poll cycle's retry requests on the window thread.
     QObject windowThread_;
 
