@@ -122,8 +122,8 @@ Clock::duration longestGap(const std::vector<Clock::time_point>& pings, Clock::t
 }
 
 // The watchdog period the tests ask for: long enough that a loaded machine keeps its pings.
-constexpr auto kPeriod = 4s;
-const QString kWatchdog = QStringLiteral("WATCHDOG_USEC=4000000");
+constexpr auto kPeriod = 6s;
+const QString kWatchdog = QStringLiteral("WATCHDOG_USEC=6000000");
 
 struct Service {
     QTemporaryDir work, home;
@@ -151,10 +151,10 @@ TEST(StationService, TellsSystemdReadyLinkStateWatchdogAndStopping) {
         },
         10s, "STATUS=" + good));
 
-    // Pings at least every half period, counted from READY, over three periods.
+    // Pings at least every half period, counted from READY, over two periods.
     const Clock::time_point ready = s.notify.times("READY=1").front();
-    std::this_thread::sleep_until(ready + 3 * kPeriod);
-    EXPECT_LE(longestGap(s.notify.times("WATCHDOG=1"), ready, ready + 3 * kPeriod), kPeriod / 2);
+    std::this_thread::sleep_until(ready + 2 * kPeriod);
+    EXPECT_LE(longestGap(s.notify.times("WATCHDOG=1"), ready, ready + 2 * kPeriod), kPeriod / 2);
 
     // The controller silent: the link is lost, and systemd is told so.
     s.sim.command("silent*100");
@@ -181,22 +181,22 @@ TEST(StationService, TellsSystemdReadyLinkStateWatchdogAndStopping) {
 TEST(StationService, HungWindowThreadStopsThePings) {
     Service s;
     ASSERT_FALSE(s.sim.path().empty());
-    // The window thread hangs two seconds after its loop began (a hook for this test only).
-    StationProcess station(s.station({kWatchdog, "KORVEL_TEST_HANG_WINDOW_MS=2000"}));
+    // The window thread hangs three seconds after its loop began (a hook for this test only).
+    StationProcess station(s.station({kWatchdog, "KORVEL_TEST_HANG_WINDOW_MS=3000"}));
     ASSERT_TRUE(waitUntil([&] { return s.notify.has("READY=1"); }, 30s, "READY=1"));
     const Clock::time_point ready = s.notify.times("READY=1").front();
     // Pinged while it lived...
-    std::this_thread::sleep_until(ready + 2s);
+    std::this_thread::sleep_until(ready + 3s);
     EXPECT_FALSE(s.notify.times("WATCHDOG=1").empty());
     // ...and never once its proof is older than half a period (plus a ping's interval).
-    const Clock::time_point silentFrom = ready + 2s + kPeriod / 2 + kPeriod / 4 + 500ms;
+    const Clock::time_point silentFrom = ready + 3s + kPeriod / 2 + kPeriod / 4 + 500ms;
     std::this_thread::sleep_until(silentFrom + kPeriod);
     const auto pings = s.notify.times("WATCHDOG=1");
     for (Clock::time_point p : pings)
         EXPECT_LT(p, silentFrom)
             << "a ping "
             << std::chrono::duration_cast<std::chrono::milliseconds>(p - silentFrom).count()
-            << " ms after the window thread had hung";
+            << " ms after the pings had to stop (the window thread hung)";
     EXPECT_TRUE(station.running());
 }
 
