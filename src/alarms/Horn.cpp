@@ -1,6 +1,7 @@
 #include "Horn.h"
 
 #include "AlarmStates.h"
+#include "ErrorOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -52,7 +53,7 @@ QByteArray Horn::tone() {
 Horn::Horn(const HornLogic& logic, Warning warning, QObject* parent)
     : QObject(parent), logic_(logic), warning_(std::move(warning)) {
     if (!warning_)
-        warning_ = [](const QString& line) { QTextStream(stderr) << line << Qt::endl; };
+        warning_ = [](const QString& line) { erroroutput::write(erroroutput::Warning, line); };
     repeat_ = new QTimer(this);
     repeat_->setInterval(kRepeatMs);
     connect(repeat_, &QTimer::timeout, this, &Horn::beep);

@@ -3,6 +3,7 @@
 #include "ActiveAlarmsUnit.h"
 #include "AttentionUnit.h"
 #include "Colours.h"
+#include "ErrorOutput.h"
 #include "FreePages.h"
 #include "HistoryUnit.h"
 #include "JurnalUnit.h"
@@ -153,8 +154,8 @@ void StationRoot::startPublishing(const Options& options) {
     const mqtt::Checked checked = mqtt::check(config, options.settingsFile);
     const auto texts = MainTextStore::get();
     if (!checked.why.isEmpty()) {
-        QTextStream(stderr) << "korvel: publishing to the MQTT broker is off: " << checked.why
-                            << Qt::endl;
+        erroroutput::write(erroroutput::Warning,
+                           "korvel: publishing to the MQTT broker is off: " + checked.why);
         main_->AvariaMemo(texts->lngMqttOff + QLatin1Char(' ') + checked.why, colours::kBlack);
         return;
     }

@@ -1,5 +1,6 @@
 // korvel: the operator station of the charging plant of two blast furnaces.
 #include "CommandLine.h"
+#include "ErrorOutput.h"
 #include "Fonts.h"
 #include "FreePages.h"
 #include "HistoryExport.h"
@@ -9,6 +10,7 @@
 #include "PrivateProfile.h"
 #include "ProcessSignals.h"
 #include "ReportExport.h"
+#include "ServiceNotify.h"
 #include "Settings.h"
 #include "SmallForms.h"
 #include "StationRoot.h"
@@ -21,13 +23,16 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace {
 // The arguments as given, read before any application object exists.
@@ -60,7 +65,7 @@ bool lockWorkDir(WorkDirLock& lock, const QString& workDir) {
     const WorkDirLock::Result result = lock.acquire(workDir, &message);
     if (result == WorkDirLock::Result::Held)
         return true;
-    QTextStream(stderr) << "korvel: " << message << Qt::endl;
+    erroroutput::write(erroroutput::Error, "korvel: " + message);
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
         const MainTexts texts =
@@ -165,10 +170,13 @@ int main(int argc, char* argv[]) {
         installFontSubstitutions();
         return runExport(cl, workDir);
     }
+    // Qt's messages and the station's own warnings carry their priority for the journal.
+    qInstallMessageHandler(erroroutput::qtMessage);
     if (!haveScreen()) {
-        std::fputs("korvel: no display to show the station on: DISPLAY is not set "
-                   "(QT_QPA_PLATFORM=offscreen runs it without a screen)\n",
-                   stderr);
+        erroroutput::write(erroroutput::Error,
+                           QStringLiteral("korvel: no display to show the station on: DISPLAY is "
+                                          "not set (QT_QPA_PLATFORM=offscreen runs it without a "
+                                          "screen)"));
         return 1;
     }
     // The factor the whole station is drawn at: --scale, or Scale of the settings; auto reads
@@ -188,7 +196,8 @@ int main(int argc, char* argv[]) {
         QString error;
         if (!CommandLine::prepareWorkDir(workDir, CommandLine::sampleLanguageFile(), &error) ||
             !QDir::setCurrent(workDir)) {
-            QTextStream(stderr) << "korvel: " << (error.isEmpty() ? workDir : error) << Qt::endl;
+            erroroutput::write(erroroutput::Error,
+                               "korvel: " + (error.isEmpty() ? workDir : error));
             return 1;
         }
     }
@@ -196,8 +205,11 @@ int main(int argc, char* argv[]) {
     // A stop request closes the main window the orderly way once it exists, and ends every
     // event loop, a modal dialog's included (also the box that tells of a busy folder).
     TMainFormKorvel* main = nullptr;
+    // systemd's service notifications (nothing without NOTIFY_SOCKET).
+    ServiceNotify service;
     ProcessSignals processSignals;
-    processSignals.setCloseAction([&main] {
+    processSignals.setCloseAction([&main, &service] {
+        service.stopping();
         if (main)
             main->close();
     });
@@ -239,8 +251,36 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The service: ready once the loop runs (the main window is up and the poll thread runs),
+    // the link state on every change, the watchdog fed by both threads.
+    QObject::connect(&mainForm, &TMainFormKorvel::linkStatusChanged, &app,
+                     [&service](const QString& text) { service.status(text); });
+    QTimer windowAlive;
+    QTimer::singleShot(0, &app, [&] {
+        service.ready();
+        service.status(mainForm.StatLabel->text());
+        const TComThread* poll = &root.dataModule().pollSignals();
+        service.startWatchdog([poll] { return poll->lastAlive(); });
+        const auto period =
+            std::chrono::duration_cast<std::chrono::milliseconds>(service.watchdogPeriod());
+        if (period.count() > 0) {
+            QObject::connect(&windowAlive, &QTimer::timeout, &app,
+                             [&service] { service.windowAlive(); });
+            windowAlive.start(std::max<int>(1, int(period.count() / 4)));
+        }
+    });
+    // For tests only: KORVEL_TEST_HANG_WINDOW_MS=N hangs the window thread N ms after the loop
+    // began, to show that a hung station stops the watchdog's pings.
+    if (const int hangAfter = qEnvironmentVariableIntValue("KORVEL_TEST_HANG_WINDOW_MS");
+        hangAfter > 0)
+        QTimer::singleShot(hangAfter, &app, [] {
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        });
+
     // 7. the message loop until the main window is closed
     const int status = app.exec();
+    service.stopping();
     main = nullptr;
     return status;
 }

@@ -1,5 +1,6 @@
 #include "ComLink.h"
 
+#include "ErrorOutput.h"
 #include "Frame.h"
 #include "MainTexts.h"
 #include "PosixSerialPort.h"
@@ -32,7 +33,7 @@ QString ComLink::Initial(int port, int speed) {
     if (!serial) {
         // The status panel shows the station's own error text; the error output tells a
         // maintainer which device failed and why (most often: not in the group dialout).
-        QTextStream(stderr) << PosixSerialPort::openFailureAdvice(path, err) << Qt::endl;
+        erroroutput::write(erroroutput::Error, PosixSerialPort::openFailureAdvice(path, err));
         return texts->lngCOMError + QStringLiteral(" -1");
     }
     // A line whose settings cannot be read is used as it is; the port still counts as open.

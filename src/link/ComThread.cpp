@@ -50,10 +50,13 @@ void TComThread::run() {
 
 bool TComThread::waitBetweenCycles() {
     std::unique_lock lock(mutex_);
+    proveAlive();
     // The pause between cycles; a stop ends it at once.
     cv_.wait_for(lock, cyclePause_, [this] { return stopRequested_; });
-    // A paused thread starts no cycle until it is resumed.
-    cv_.wait(lock, [this] { return stopRequested_ || !paused_; });
+    // A paused thread starts no cycle until it is resumed, and still proves it is alive.
+    while (!cv_.wait_for(lock, cyclePause_, [this] { return stopRequested_ || !paused_; }))
+        proveAlive();
+    proveAlive();
     if (stopRequested_)
         return false;
     inCycle_ = true;

@@ -46,6 +46,12 @@ public:
     void stop();
 
     int failureCount() const { return failures_.load(); }
+    // When the thread last proved it is alive: between cycles, and every pause's length while
+    // it is paused. A cycle that hangs leaves it behind (the service watchdog's poll thread).
+    std::chrono::steady_clock::time_point lastAlive() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(alive_.load()));
+    }
     int linkState() const { return state_.load(); }
 
     // The pause between cycles; 500 ms unless a test shortens it.
@@ -81,6 +87,8 @@ private:
     bool stopRequested_ = false;
     bool paused_ = false;
     bool inCycle_ = false;
+    std::atomic<std::chrono::steady_clock::rep> alive_{0};
+    void proveAlive() { alive_.store(std::chrono::steady_clock::now().time_since_epoch().count()); }
 
     // Link supervision, written only by the cycle.
     std::atomic<int> failures_{0};

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DailyTables.h"
+#include "ErrorOutput.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -398,7 +399,7 @@ private:
             ::write(fd_, pending_.constData(), size_t(pending_.size())) != pending_.size())
             failed_ = true;
         if (failed_)
-            std::fwrite(pending_.constData(), 1, size_t(pending_.size()), stderr);
+            erroroutput::writeBytes(erroroutput::Error, pending_);
         pending_.clear();
     }
 
@@ -546,7 +547,7 @@ void Store::prepare() {
     const int opened = openChecked(path_, reports_, &error);
     if (opened < 0) {
         if (opened == -2)
-            QTextStream(stderr) << "korvel: " << error << Qt::endl;
+            erroroutput::write(erroroutput::Error, "korvel: " + error);
         return;
     }
     Fd fd(opened);
@@ -583,7 +584,7 @@ void Store::prepare() {
     Fd out(
         ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (out.get() < 0) {
-        QTextStream(stderr) << "korvel: " << atomicfile::sysError(temp, errno) << Qt::endl;
+        erroroutput::write(erroroutput::Error, "korvel: " + atomicfile::sysError(temp, errno));
         return;
     }
     qint64 written = 0;
@@ -614,14 +615,14 @@ void Store::prepare() {
     // The rejected lines are safe before the file that still lists them is replaced.
     rejected.close();
     if (!ok) {
-        QTextStream(stderr) << "korvel: " << atomicfile::sysError(temp, errno) << Qt::endl;
+        erroroutput::write(erroroutput::Error, "korvel: " + atomicfile::sysError(temp, errno));
         ::unlink(tempNative.constData());
     } else if (good == 0) {
         ::unlink(tempNative.constData());
         ::unlink(QFile::encodeName(path_).constData());
     } else if (changed) {
         if (std::rename(tempNative.constData(), QFile::encodeName(path_).constData()) != 0) {
-            QTextStream(stderr) << "korvel: " << atomicfile::sysError(path_, errno) << Qt::endl;
+            erroroutput::write(erroroutput::Error, "korvel: " + atomicfile::sysError(path_, errno));
             ::unlink(tempNative.constData());
         }
     } else {
@@ -642,7 +643,7 @@ Store::Step Store::batch(Writers& writers) {
     if (opened == -1)
         return Step::Empty;
     if (opened == -2) {
-        QTextStream(stderr) << "korvel: " << error << Qt::endl;
+        erroroutput::write(erroroutput::Error, "korvel: " + error);
         return Step::Failed;
     }
     Fd fd(opened);

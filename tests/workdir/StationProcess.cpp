@@ -5,9 +5,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,10 @@ StationProcess::StationProcess(const Options& o) {
     const QByteArray config = QFile::encodeName(o.home + "/config");
     const QByteArray state = QFile::encodeName(o.home + "/state");
     const QByteArray err = QFile::encodeName(errFile_);
+    std::vector<QByteArray> env;
+    for (const QString& e : o.env)
+        env.push_back(e.toLocal8Bit());
+    const bool journalStream = o.journalStream;
     pid_ = ::fork();
     if (pid_ != 0)
         return;
@@ -49,6 +55,20 @@ StationProcess::StationProcess(const Options& o) {
     const int fd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0)
         ::dup2(fd, STDERR_FILENO);
+    // The test's own service environment, never the one the tests run in.
+    ::unsetenv("NOTIFY_SOCKET");
+    ::unsetenv("WATCHDOG_USEC");
+    ::unsetenv("WATCHDOG_PID");
+    ::unsetenv("JOURNAL_STREAM");
+    for (QByteArray& e : env)
+        ::putenv(e.data());
+    struct stat st = {};
+    if (journalStream && ::fstat(STDERR_FILENO, &st) == 0) {
+        char stream[64];
+        std::snprintf(stream, sizeof stream, "%llu:%llu", (unsigned long long)st.st_dev,
+                      (unsigned long long)st.st_ino);
+        ::setenv("JOURNAL_STREAM", stream, 1);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(121);
 }

@@ -12,8 +12,10 @@ public:
         QString workDir;
         QString home; // XDG_CONFIG_HOME and XDG_STATE_HOME live below it
         QStringList args;
-        long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes, -1 for none
-        bool coreDumps = false;  // RLIMIT_CORE unlimited: a station that dies may dump core
+        long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 for none
+        bool coreDumps = false;     // RLIMIT_CORE unlimited: a station that dies may dump core
+        QStringList env = {};       // NAME=VALUE set for the station
+        bool journalStream = false; // JOURNAL_STREAM names the error output, as systemd sets it
     };
     explicit StationProcess(const Options& options);
     ~StationProcess(); // kills a station still running

@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include "Colours.h"
+#include "ErrorOutput.h"
 #include "MainTexts.h"
 #include "Recovery.h"
 
@@ -163,7 +164,7 @@ std::vector<recovery::Kind> TDM::keptKinds() const {
 bool TDM::spill(const QString& prefix, const std::vector<DailyWriter::Record>& records) {
     QString error;
     if (!recovery_.append({{prefix, records}}, &error)) {
-        QTextStream(stderr) << "korvel: " << error << Qt::endl;
+        erroroutput::write(erroroutput::Error, "korvel: " + error);
         return false;
     }
     if (events_)
@@ -182,16 +183,20 @@ int TDM::saveUnwritten() {
     if (count == 0)
         return 0;
     QString error;
-    QTextStream err(stderr);
     if (recovery_.append(kinds, &error)) {
-        err << "korvel: " << count << " records could not be written; they are kept in "
-            << recovery::filePath(workDir_) << " and will be written at the next start" << Qt::endl;
+        erroroutput::write(erroroutput::Warning,
+                           QStringLiteral("korvel: %1 records could not be written; they are kept "
+                                          "in %2 and will be written at the next start")
+                               .arg(count)
+                               .arg(recovery::filePath(workDir_)));
     } else {
-        err << "korvel: " << count << " records could not be written nor saved (" << error
-            << "):" << Qt::endl;
+        erroroutput::write(erroroutput::Error,
+                           QStringLiteral("korvel: %1 records could not be written nor saved (%2):")
+                               .arg(count)
+                               .arg(error));
         for (const recovery::Kind& k : kinds)
             for (const DailyWriter::Record& r : k.records)
-                err << recovery::describe(k.prefix, r) << Qt::endl;
+                erroroutput::write(erroroutput::Error, recovery::describe(k.prefix, r));
     }
     dosing.dropKept();
     journalWriter.dropKept();

@@ -599,7 +599,10 @@ void TMainFormKorvel::btnUpDownClick() {
 }
 
 void TMainFormKorvel::setLinkStatus(const QString& text, QRgb colour) {
+    const bool changed = text != StatLabel->text();
     StatLabel->setText(text);
+    if (changed)
+        emit linkStatusChanged(text);
     QPalette pal = StatLabel->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgb(colour));
     StatLabel->setPalette(pal);

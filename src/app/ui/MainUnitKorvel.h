@@ -101,6 +101,11 @@ public:
     void setStopColour(QRgb colour);
     void setAttentionColour(QRgb colour);
 
+signals:
+    // The link status label shows another text (the service's STATUS).
+    void linkStatusChanged(const QString& text);
+
+public:
     // Controls, by their names.
     QWidget* TopPanel = nullptr;
     QToolBar* ToolBar2 = nullptr;
