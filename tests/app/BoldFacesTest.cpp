@@ -16,6 +16,7 @@
 #include "MnemoUnit.h"
 #include "ProcessImage.h"
 #include "ProtocolUnit.h"
+#include "QuietStation.h"
 #include "RapDlgUnit.h"
 #include "Station.h"
 #include "TableUnit.h"
@@ -31,19 +32,6 @@
 #include <memory>
 
 namespace {
-class QuietStation : public Station {
-public:
-    QString openPort(int, int) override { return MainTextStore::get()->lngCOMOpen; }
-    bool portOpen() const override { return true; }
-    void closePort() override {}
-    void startPolling() override {}
-    void pausePolling() override {}
-    void resumePolling() override {}
-    void stopPolling() override {}
-    void journal(const QString&, int) override {}
-    void setMaxArhDay(int) override {}
-};
-
 // Puts `text` into the place, whatever kind of control it is.
 void putText(QWidget* w, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(w))

@@ -19,6 +19,7 @@
 #include "PrivateProfile.h"
 #include "ProcessImage.h"
 #include "ProtocolUnit.h"
+#include "QuietStation.h"
 #include "RapDlgUnit.h"
 #include "Settings.h"
 #include "SmallForms.h"
@@ -33,19 +34,6 @@
 #include <memory>
 
 namespace {
-class QuietStation : public Station {
-public:
-    QString openPort(int, int) override { return MainTextStore::get()->lngCOMOpen; }
-    bool portOpen() const override { return true; }
-    void closePort() override {}
-    void startPolling() override {}
-    void pausePolling() override {}
-    void resumePolling() override {}
-    void stopPolling() override {}
-    void journal(const QString&, int) override {}
-    void setMaxArhDay(int) override {}
-};
-
 // Extreme values in every field of the mimic: the longest texts its fields can show.
 void fillImage(ProcessImage& image) {
     ImageData d;

@@ -1,0 +1,19 @@
+// A station with a port that is always open and nothing behind it: for tests of the windows
+// alone, which must not poll, journal or open a line.
+#pragma once
+
+#include "MainTexts.h"
+#include "Station.h"
+
+class QuietStation : public Station {
+public:
+    QString openPort(int, int) override { return MainTextStore::get()->lngCOMOpen; }
+    bool portOpen() const override { return true; }
+    void closePort() override {}
+    void startPolling() override {}
+    void pausePolling() override {}
+    void resumePolling() override {}
+    void stopPolling() override {}
+    void journal(const QString&, int) override {}
+    void setMaxArhDay(int) override {}
+};
