@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CommandFacts.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -100,50 +101,11 @@ CommandLine::Period CommandLine::lastEnded(const QString& kind, const QDateTime&
 }
 
 QString CommandLine::usage(const QString& workDir) {
-    QString text = QStringLiteral(
-        "Usage: korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--scale N|auto]\n"
-        "       korvel --export protocol|journal|shift|history --date YYYY-MM-DD\n"
-        "              [--shift 1|2|3] [--doser 1-6] --pdf FILE|FOLDER\n"
-        "       korvel --export protocol|journal|shift|history --last [--doser 1-6]\n"
-        "              --pdf FILE|FOLDER\n"
-        "\n"
-        "The operator station of the charging plant of two blast furnaces.\n"
-        "The working directory holds the language files and the daily tables.\n"
-        "\n"
-        "  --device PATH   serial device of the plant controller, in place of\n"
-        "                  /dev/ttyS<n-1> for the port number n of the settings\n"
-        "  --workdir DIR   the working folder (default: the folder korvel is started in);\n"
-        "                  ~/ stands for the home folder; a new folder is created and\n"
-        "                  given the sample language file english.ini\n"
-        "  --mqtt URL      publish the plant to this MQTT broker, mqtt://host:port or\n"
-        "                  mqtts://host:port, in place of Url of [Mqtt] in korvel.ini\n"
-        "  --scale N|auto  draw the whole station N times as large (1 to 4), in place of\n"
-        "                  Scale of [Data] in korvel.ini; auto: as large as the main\n"
-        "                  window with the whole mimic fits the screen\n"
-        "  --export KIND   build a report of the working directory's tables as PDF and exit:\n"
-        "                  protocol, journal, shift (with --shift) or history (with --doser)\n"
-        "  --date DATE     the day of the report, YYYY-MM-DD\n"
-        "  --shift N       the shift of a shift report: 1 (22:00 of the day before to\n"
-        "                  06:00), 2 (06:00 to 14:00) or 3 (14:00 to 22:00)\n"
-        "  --last          in place of --date and --shift: the shift that ended last, or\n"
-        "                  for the other kinds the last whole day (yesterday)\n"
-        "  --pdf FILE      where the PDF is written; a folder (one that exists, or a path\n"
-        "                  ending in /) receives <kind>_<YYYY-MM-DD>[_<N>].pdf, N the\n"
-        "                  shift or the doser; -2, -3 ... added before .pdf rather than\n"
-        "                  overwrite a file\n"
-        "  --help          this text\n"
-        "  --version       the version\n"
-        "\n"
-        "Settings: $XDG_CONFIG_HOME/korvel.ini (default ~/.config/korvel.ini).\n");
-    if (!workDir.isEmpty())
-        text += QStringLiteral("Working folder: %1\n").arg(workDir);
-    return text;
+    return facts::helpText(workDir);
 }
 
 QString CommandLine::resolveWorkDir(const QString& given) {
-    if (given.isEmpty())
-        return QDir::currentPath();
-    QString path = given;
+    QString path = given.isEmpty() ? QString::fromLatin1(kDefaultWorkDir) : given;
     if (path == QLatin1String("~"))
         path = QDir::homePath();
     else if (path.startsWith(QLatin1String("~/")))
@@ -152,12 +114,15 @@ QString CommandLine::resolveWorkDir(const QString& given) {
 }
 
 bool CommandLine::prepareWorkDir(const QString& dir, const QString& sample, QString* error) {
+    const bool existed = QFileInfo(dir).isDir();
     if (!QDir().mkpath(dir)) {
         if (error)
             *error = QStringLiteral("cannot create the working folder %1").arg(dir);
         return false;
     }
-    if (!sample.isEmpty()) {
+    // A new folder gets the sample; an operator who removed it from a folder in use keeps it
+    // removed.
+    if (!existed && !sample.isEmpty()) {
         const QString copy = dir + QLatin1Char('/') + QFileInfo(sample).fileName();
         if (!QFileInfo::exists(copy))
             QFile::copy(sample, copy); // a folder without it still works, in Russian

@@ -1,17 +1,15 @@
 #pragma once
-// The station's command line:
-//   korvel [--device PATH] [--workdir DIR] [--mqtt URL] [--scale N|auto] [--help] [--version]
-//   korvel --export protocol|journal|shift|history --date YYYY-MM-DD [--shift 1|2|3]
-//          [--doser N] --pdf FILE|FOLDER
-//   korvel --export protocol|journal|shift|history --last [--doser N] --pdf FILE|FOLDER
+// The station's command line; its forms and options are listed once, in CommandFacts.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 struct CommandLine {
-    QString device;  // serial device in place of /dev/ttyS<n-1>
-    QString workDir; // as given; empty: the folder korvel is started in
+    QString device; // serial device in place of /dev/ttyS<n-1>
+    // The working folder when --workdir names none.
+    static constexpr char kDefaultWorkDir[] = "~/korvel-station";
+    QString workDir; // as given; empty: kDefaultWorkDir
     QString mqtt;    // the broker to publish to, in place of Url of [Mqtt] in korvel.ini
     // The factor the station is drawn at, in place of Scale of korvel.ini: kScaleNotGiven,
     // Settings::kAutoScale or 1 to 4.
@@ -39,15 +37,15 @@ struct CommandLine {
         int shift = 0;
     };
     static Period lastEnded(const QString& kind, const QDateTime& now);
-    // The usage; with a working folder, the folder that would be used is named at the end.
+    // The usage (--help); with a working folder, the folder that would be used is named at
+    // the end.
     static QString usage(const QString& workDir = QString());
 
-    // The working folder in use: `given` with a leading "~" for the home folder, made
-    // absolute; the current folder when nothing was given.
+    // The working folder in use: `given` (kDefaultWorkDir when empty) with a leading "~" for
+    // the home folder, made absolute.
     static QString resolveWorkDir(const QString& given);
-    // Makes sure a working folder exists and holds the sample language file (copied from
-    // `sample` when the folder has no file of that name). False with *error when the folder
-    // cannot be created.
+    // Makes sure a working folder exists; a folder it creates is given the sample language
+    // file (copied from `sample`). False with *error when the folder cannot be created.
     static bool prepareWorkDir(const QString& dir, const QString& sample, QString* error);
     // The sample language file beside the program: <prefix>/share/korvel/lang/english.ini
     // for an installed program, lang/english.ini of the source tree for a build; empty when

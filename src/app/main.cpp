@@ -1,6 +1,7 @@
 // korvel: the operator station of the charging plant of two blast furnaces.
 #include "CommandLine.h"
 #include "ErrorOutput.h"
+#include "ExitStatus.h"
 #include "Fonts.h"
 #include "FreePages.h"
 #include "HistoryExport.h"
@@ -102,7 +103,7 @@ int runExport(CommandLine cl, const QString& workDir) {
         QDateTime now;
         if (!exportNow(&now, &message)) {
             QTextStream(stderr) << message << Qt::endl;
-            return 2;
+            return exitstatus::BadArguments;
         }
         const CommandLine::Period period = CommandLine::lastEnded(cl.exportKind, now);
         cl.date = period.date;
@@ -119,7 +120,7 @@ int runExport(CommandLine cl, const QString& workDir) {
             &message);
         if (pdf.isEmpty()) {
             QTextStream(stderr) << message << Qt::endl;
-            return views::ExportWriteFailed;
+            return exitstatus::NotWritten;
         }
     }
     const int status = history ? exportHistory(cl.date, cl.doser, pdf, workDir, langPath, &message)
@@ -148,17 +149,17 @@ int main(int argc, char* argv[]) {
     const CommandLine cl = CommandLine::parse(argumentList(argc, argv));
     if (!cl.error.isEmpty()) {
         QTextStream(stderr) << "korvel: " << cl.error << "\n\n" << CommandLine::usage();
-        return 2;
+        return exitstatus::BadArguments;
     }
-    // The working folder: --workdir, or the folder the station is started in.
+    // The working folder: --workdir, or ~/korvel-station.
     const QString workDir = CommandLine::resolveWorkDir(cl.workDir);
     if (cl.help) {
         QTextStream(stdout) << CommandLine::usage(workDir);
-        return 0;
+        return exitstatus::Done;
     }
     if (cl.version) {
         QTextStream(stdout) << "korvel " << kKorvelVersion << "\n";
-        return 0;
+        return exitstatus::Done;
     }
     if (!cl.exportKind.isEmpty()) {
         // A scheduled export (cron, a timer, ssh) draws on the offscreen platform unless a
@@ -177,7 +178,7 @@ int main(int argc, char* argv[]) {
                            QStringLiteral("korvel: no display to show the station on: DISPLAY is "
                                           "not set (QT_QPA_PLATFORM=offscreen runs it without a "
                                           "screen)"));
-        return 1;
+        return exitstatus::NotDone;
     }
     // The factor the whole station is drawn at: --scale, or Scale of the settings; auto reads
     // the screen before the application object exists.
@@ -190,15 +191,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("korvel"));
     QApplication::setApplicationVersion(QLatin1String(kKorvelVersion));
     installFontSubstitutions();
-    // A working folder named on the command line (the menu entry's ~/korvel-station) is
-    // created on first use with the sample language file, and becomes the current folder.
-    if (!cl.workDir.isEmpty()) {
+    // The working folder is created on first use with the sample language file, and becomes
+    // the current folder.
+    {
         QString error;
         if (!CommandLine::prepareWorkDir(workDir, CommandLine::sampleLanguageFile(), &error) ||
             !QDir::setCurrent(workDir)) {
             erroroutput::write(erroroutput::Error,
                                "korvel: " + (error.isEmpty() ? workDir : error));
-            return 1;
+            return exitstatus::NotDone;
         }
     }
 
@@ -220,7 +221,7 @@ int main(int argc, char* argv[]) {
     });
     WorkDirLock workDirLock;
     if (!lockWorkDir(workDirLock, workDir))
-        return 1;
+        return exitstatus::NotDone;
 
     // 1-2. the splash window for 3000 ms; a stop request cuts the wait short
     auto* splash = new TSplashForm;
@@ -248,7 +249,7 @@ int main(int argc, char* argv[]) {
     if (processSignals.requested()) {
         mainForm.close();
         main = nullptr;
-        return 0;
+        return exitstatus::Done;
     }
 
     // The service: ready once the loop runs (the main window is up and the poll thread runs),

@@ -35,7 +35,7 @@ int readDay(const QString& path, const QString& title, const QDate& date,
                     ExportNoReport);
     QString error;
     if (!read(path, out, &error))
-        return fail(message, error, ExportNoReport);
+        return fail(message, error, ExportUnreadable);
     return ExportOk;
 }
 
@@ -88,7 +88,7 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
             return fail(message, absentMessage(main->lngRapName, dateText(date), *main),
                         ExportNoReport);
         case ShiftResult::ReadError:
-            return fail(message, error, ExportNoReport);
+            return fail(message, error, ExportUnreadable);
         case ShiftResult::Ok:
             break;
         }

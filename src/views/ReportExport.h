@@ -1,16 +1,20 @@
 #pragma once
 // Scheduled reports: the dosing protocol, the work journal or a shift report of a day built
 // without windows from the working folder's tables and written as PDF.
+#include "ExitStatus.h"
+
 #include <QDate>
 #include <QString>
 
 namespace views {
 
+// The process's own exit statuses, as the command line documents them.
 enum ExportStatus {
-    ExportOk = 0,
-    ExportNoReport = 1,   // the day's table is missing or unreadable
-    ExportBadRequest = 2, // unknown kind, invalid date or shift
-    ExportWriteFailed = 3 // the PDF file could not be written
+    ExportOk = exitstatus::Done,
+    ExportNoReport = exitstatus::NotDone,        // the day's table is missing
+    ExportBadRequest = exitstatus::BadArguments, // unknown kind, invalid date or shift
+    ExportUnreadable = exitstatus::Unreadable,   // the day's table cannot be read
+    ExportWriteFailed = exitstatus::NotWritten   // the PDF file could not be written
 };
 
 // kind: "protocol", "journal" or "shift"; shift 1, 2 or 3 (shift reports only). On failure

@@ -35,7 +35,8 @@ TEST(CommandLine, WorkDirOptionAndItsResolution) {
         EXPECT_EQ(cl.workDir, c.workDir) << c.args.join(' ').toStdString();
         EXPECT_EQ(!cl.error.isEmpty(), c.error) << c.args.join(' ').toStdString();
     }
-    EXPECT_EQ(CommandLine::resolveWorkDir(""), QDir::currentPath());
+    // One default working folder, wherever the station is started.
+    EXPECT_EQ(CommandLine::resolveWorkDir(""), QDir::homePath() + "/korvel-station");
     EXPECT_EQ(CommandLine::resolveWorkDir("~/korvel-station"),
               QDir::homePath() + "/korvel-station");
     EXPECT_EQ(CommandLine::resolveWorkDir("~"), QDir::homePath());
@@ -91,9 +92,15 @@ TEST(CommandLine, ANewWorkingFolderIsCreatedWithTheSampleLanguageFile) {
         f.write("edited");
     }
     ASSERT_TRUE(CommandLine::prepareWorkDir(work, sample, &error));
-    QFile f(work + "/english.ini");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "edited");
+    {
+        QFile f(work + "/english.ini");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "edited");
+    }
+    // A folder that existed already is used as it is: a sample removed stays removed.
+    ASSERT_TRUE(QFile::remove(work + "/english.ini"));
+    ASSERT_TRUE(CommandLine::prepareWorkDir(work, sample, &error));
+    EXPECT_FALSE(QFile::exists(work + "/english.ini"));
     // A folder that cannot be made is told.
     EXPECT_FALSE(CommandLine::prepareWorkDir(sample + "/sub", sample, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -21,6 +21,12 @@ done
 cp "$src/lang/english.ini" "$repo/lang/"
 export STUB_LOG=$work/log
 : >"$STUB_LOG"
+# The README check needs the plain build's korvel-docs; here it only has to be called with it.
+cat >"$repo/scripts/check-docs" <<'EOF'
+#!/bin/sh
+echo "docs $1" >>"$STUB_LOG"
+EOF
+chmod +x "$repo/scripts/check-docs"
 # The package check has its own test; here it only has to be called with the plain build.
 cat >"$repo/scripts/check-package" <<'EOF'
 #!/bin/sh
@@ -118,6 +124,10 @@ for check in check-format check-includes; do
         fail=1
     fi
 done
+if ! grep -qx "docs $repo/build" "$STUB_LOG"; then
+    echo "FAIL: run-tests did not check the README against the plain build"
+    fail=1
+fi
 if ! grep -qx "package $repo/build" "$STUB_LOG"; then
     echo "FAIL: run-tests did not check the package of the plain build"
     fail=1

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -67,6 +68,14 @@ bool StationRun::start(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(station)};
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
+    // The test's folder is the working folder, as --workdir names it (the station's own
+    // default is ~/korvel-station); a test that names one itself keeps its own.
+    std::string workDirArg = "--workdir";
+    const bool named = std::find(args.begin(), args.end(), workDirArg) != args.end();
+    if (!named) {
+        argv.push_back(workDirArg.data());
+        argv.push_back(const_cast<char*>(dir.c_str()));
+    }
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (auto& e : env)

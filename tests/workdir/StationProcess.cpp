@@ -23,6 +23,12 @@ StationProcess::StationProcess(const Options& o) {
     std::vector<QByteArray> args{station};
     for (const QString& a : o.args)
         args.push_back(QFile::encodeName(a));
+    // The test's folder is the working folder, as --workdir names it (the station's own
+    // default is ~/korvel-station); a test that names one itself keeps its own.
+    if (!o.args.contains(QStringLiteral("--workdir"))) {
+        args.push_back("--workdir");
+        args.push_back(QFile::encodeName(o.workDir));
+    }
     const QByteArray dir = QFile::encodeName(o.workDir);
     const QByteArray config = QFile::encodeName(o.home + "/config");
     const QByteArray state = QFile::encodeName(o.home + "/state");
