@@ -44,7 +44,9 @@ int remaining(const QDeadlineTimer& deadline) {
 StationBeacon::StationBeacon(std::function<void()> raise, QObject* parent)
     : QObject(parent), raise_(std::move(raise)) {}
 
-StationBeacon::~StationBeacon() { close(); }
+StationBeacon::~StationBeacon() {
+    close();
+}
 
 QStringList StationBeacon::socketPaths(const QString& workDir) {
     const QFileInfo info(workDir);
@@ -115,7 +117,9 @@ void StationBeacon::close() {
     server_ = nullptr;
 }
 
-QString StationBeacon::path() const { return server_ ? server_->fullServerName() : QString(); }
+QString StationBeacon::path() const {
+    return server_ ? server_->fullServerName() : QString();
+}
 
 void StationBeacon::takeClients() {
     while (QLocalSocket* client = server_->nextPendingConnection()) {

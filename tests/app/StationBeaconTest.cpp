@@ -69,8 +69,8 @@ public:
         std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
         connected_ = fd_ >= 0 &&
                      ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                     (send.empty() || ::send(fd_, send.data(), send.size(), MSG_NOSIGNAL) ==
-                                          ssize_t(send.size()));
+                     (send.empty() ||
+                      ::send(fd_, send.data(), send.size(), MSG_NOSIGNAL) == ssize_t(send.size()));
     }
     ~RawClient() {
         if (fd_ >= 0)
@@ -229,7 +229,8 @@ TEST(StationBeacon, ASocketLeftBehindIsReplacedAnythingElseUnderItsNameIsNot) {
         EXPECT_FALSE(answered);
         QString error;
         ASSERT_TRUE(b.beacon.listen(b.dir.path(), &error)) << error.toStdString();
-        EXPECT_EQ(QFileInfo(b.beacon.path()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(b.beacon.path()).canonicalFilePath(),
+                  QFileInfo(path).canonicalFilePath());
         ASSERT_TRUE(b.ask(&answered));
         EXPECT_TRUE(answered);
     }
