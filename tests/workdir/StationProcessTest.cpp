@@ -189,14 +189,14 @@ TEST(StationProcess, ALockFileThatIsAFolderOrALinkDoesNotSwitchTheLockOff) {
         }
         StationProcess first({f.work.path(), f.home.path(), f.noLine()});
         ASSERT_TRUE(holdsTheFolder(f.work.path(), first)) << first.errorOutput().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); },
+                              20s, "the first station's start record", 50ms));
         // The second start finds the folder held: it raises the first and ends.
         StationProcess second({f.work.path(), otherHome.path(), f.noLine()});
         EXPECT_EQ(second.wait(10000), 0) << second.errorOutput().toStdString();
         EXPECT_TRUE(second.errorOutput().contains("was brought to the front"))
             << second.errorOutput().toStdString();
         EXPECT_FALSE(QFile::exists(otherHome.filePath("config/korvel.ini")));
-        EXPECT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); },
-                              20s, "the first station's start record", 50ms));
         EXPECT_EQ(first.stop(), 0);
         EXPECT_EQ(count(journal(f.work.path()), texts().lngFileAside + " .korvel.lock", 1), 1)
             << dump(journal(f.work.path()));
