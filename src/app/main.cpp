@@ -14,6 +14,7 @@
 #include "ServiceNotify.h"
 #include "Settings.h"
 #include "SmallForms.h"
+#include "StationBeacon.h"
 #include "StationRoot.h"
 #include "StationScale.h"
 #include "Version.h"
@@ -58,14 +59,32 @@ void exportMessages(QtMsgType type, const QMessageLogContext&, const QString& te
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// One station per working folder. A second one, or one that can take no lock at all, says why
-// and ends at once, writing nothing; a message box only on a real display, never holding up
-// a start without one.
-bool lockWorkDir(WorkDirLock& lock, const QString& workDir) {
+// How a start went with the working folder's lock.
+enum class FolderLock {
+    Held,    // this station holds the folder
+    Raised,  // another station holds it and came to the front at this start's request
+    Refused, // the folder is not this station's: the start ends with status 1
+};
+
+// How long a second start waits for the running station to answer.
+constexpr std::chrono::milliseconds kRaiseTimeout{2000};
+
+// One station per working folder. A second start (the menu entry clicked twice) brings the
+// running station to the front and ends. When that station cannot be reached, or no lock can
+// be taken at all, the start says why and ends at once, writing nothing; a message box only
+// on a real display, never holding up a start without one.
+FolderLock lockWorkDir(WorkDirLock& lock, const QString& workDir) {
     QString message;
     const WorkDirLock::Result result = lock.acquire(workDir, &message);
     if (result == WorkDirLock::Result::Held)
-        return true;
+        return FolderLock::Held;
+    if (result == WorkDirLock::Result::Busy && StationBeacon::askToRaise(workDir, kRaiseTimeout)) {
+        erroroutput::write(erroroutput::Info,
+                           QStringLiteral("korvel: the station running in %1 was brought to the "
+                                          "front")
+                               .arg(workDir));
+        return FolderLock::Raised;
+    }
     erroroutput::write(erroroutput::Error, "korvel: " + message);
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
@@ -76,7 +95,21 @@ bool lockWorkDir(WorkDirLock& lock, const QString& workDir) {
                                   ? texts.lngDirBusy + QLatin1Char(' ') + workDir
                                   : message);
     }
-    return false;
+    return FolderLock::Refused;
+}
+
+// A second start's request: the window in front now (the splash, later the main window) is
+// shown again if minimized, raised and activated.
+void bringToFront(QWidget* window) {
+    erroroutput::write(erroroutput::Info,
+                       QStringLiteral("korvel: brought to the front by a second start"));
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 // The moment --last counts from: the clock, or KORVEL_NOW (YYYY-MM-DDTHH:MM:SS, local time),
@@ -220,11 +253,24 @@ int main(int argc, char* argv[]) {
             main->reopenPort();
     });
     WorkDirLock workDirLock;
-    if (!lockWorkDir(workDirLock, workDir))
+    switch (lockWorkDir(workDirLock, workDir)) {
+    case FolderLock::Held:
+        break;
+    case FolderLock::Raised:
+        return exitstatus::Done;
+    case FolderLock::Refused:
         return exitstatus::NotDone;
+    }
+    // A second start in the folder finds the station here and asks it to the front.
+    QPointer<QWidget> front;
+    StationBeacon beacon([&front] { bringToFront(front); });
+    if (QString error; !beacon.listen(workDir, &error))
+        erroroutput::write(erroroutput::Warning,
+                           "korvel: a second start cannot reach this station: " + error);
 
     // 1-2. the splash window for 3000 ms; a stop request cuts the wait short
     auto* splash = new TSplashForm;
+    front = splash;
     splash->show();
     splash->repaint();
     if (!processSignals.requested()) {
@@ -239,6 +285,7 @@ int main(int argc, char* argv[]) {
     StationRoot root({workDir, cl.device, Settings::filePath(), cl.mqtt});
     TMainFormKorvel& mainForm = root.mainForm();
     main = &mainForm;
+    front = &mainForm;
     // Something that stood under the lock file's name was moved aside to take the lock.
     if (!workDirLock.movedAside().isEmpty())
         root.dataModule().reportMovedAside(workDirLock.movedAside(), workDirLock.movedTo());
@@ -282,6 +329,8 @@ int main(int argc, char* argv[]) {
     // 7. the message loop until the main window is closed
     const int status = app.exec();
     service.stopping();
+    // A start from now on finds no station to raise; the socket file goes.
+    beacon.close();
     main = nullptr;
     return status;
 }

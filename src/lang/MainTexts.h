@@ -89,7 +89,7 @@ class PrivateProfile;
     X(lngErrWrite, "Ошибка записи в файл")                                                         \
     /* "<text> jur_2026_12_10.dbf -> jur_2026_12_10.dbf.damaged": not a table of its kind */       \
     X(lngFileAside, "Повреждённый файл перенесён:")                                                \
-    /* "<text> /path": a second station started in a working folder in use */                      \
+    /* "<text> /path": a second start in a folder whose station does not answer */                 \
     X(lngDirBusy, "Рабочая папка уже используется другой станцией:")                               \
     /* "<text> 12": records of the last run written at this start */                               \
     X(lngRecovered, "Восстановлены записи, не записанные при выходе:")                             \

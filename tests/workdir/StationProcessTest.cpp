@@ -1,6 +1,7 @@
-// The station's executable in a working folder that misbehaves: a second station in the
-// same folder, a FIFO and a dangling link under day files' names, a file-size limit, and a
-// journal that cannot be written until the station has closed.
+// The station's executable in a working folder that misbehaves: a second start in the same
+// folder (it raises the first, or is refused when nobody answers), a FIFO and a dangling link
+// under day files' names, a file-size limit, and a journal that cannot be written until the
+// station has closed.
 #include "StationProcess.h"
 #include "DailyTables.h"
 #include "DbfTable.h"
@@ -17,7 +18,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,32 +76,97 @@ struct Folders {
     QStringList noLine() const { return {"--device", work.filePath("no-line")}; }
 };
 
-TEST(StationProcess, ASecondStationInTheSameFolderIsRefusedAndWritesNothing) {
+// The first station's process, once it holds the folder (its pid in the lock file).
+::testing::AssertionResult holdsTheFolder(const QString& workDir, StationProcess& station) {
+    const QString lockFile = workDir + "/.korvel.lock";
+    return waitUntil(
+        [&] {
+            QFile l(lockFile);
+            return !QFileInfo(lockFile).isSymLink() && l.open(QIODevice::ReadOnly) &&
+                   l.readAll().trimmed().toLongLong() == station.pid();
+        },
+        10s, "the first station to take the folder", 50ms);
+}
+
+// The menu entry clicked twice: the second start brings the running station to the front and
+// ends with 0, writing nothing; the first goes on running.
+TEST(StationProcess, ASecondStartInTheSameFolderRaisesTheFirstAndWritesNothing) {
     Folders f;
     QTemporaryDir otherHome;
     StationProcess first({f.work.path(), f.home.path(), f.noLine()});
-    const QString lockFile = f.work.filePath(".korvel.lock");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QFile l(lockFile);
-            return l.open(QIODevice::ReadOnly) && l.readAll().trimmed().toLongLong() == first.pid();
-        },
-        10s, "the first station to take the folder", 50ms));
+    ASSERT_TRUE(holdsTheFolder(f.work.path(), first)) << first.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); }, 20s,
+                          "the first station's start record", 50ms));
 
     StationProcess second({f.work.path(), otherHome.path(), f.noLine()});
-    EXPECT_GT(second.wait(10000), 0) << "the second station ran";
-    EXPECT_TRUE(second.errorOutput().contains("in use by another station"))
+    EXPECT_EQ(second.wait(10000), 0) << second.errorOutput().toStdString();
+    EXPECT_TRUE(second.errorOutput().contains("was brought to the front"))
+        << second.errorOutput().toStdString();
+    EXPECT_FALSE(second.errorOutput().contains("in use by another station"))
         << second.errorOutput().toStdString();
     EXPECT_FALSE(QFile::exists(otherHome.filePath("config/korvel.ini")));
+    // The first took the request: its window was raised and activated.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return first.errorOutput().contains("korvel: brought to the front by a second start");
+        },
+        10s, "the first station's word that it was raised", 50ms))
+        << first.errorOutput().toStdString();
 
     ASSERT_TRUE(first.running());
-    EXPECT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); }, 20s,
-                          "the first station's start record", 50ms));
     EXPECT_EQ(first.stop(), 0);
     // Only the first station's start and exit are in the journal.
     const auto records = journal(f.work.path());
     EXPECT_EQ(count(records, texts().lngPuskPrg), 1) << dump(records);
     EXPECT_EQ(count(records, texts().lngExitPrg, 2), 1) << dump(records);
+    // An orderly stop takes its socket with it.
+    EXPECT_FALSE(QFileInfo::exists(f.work.filePath(".korvel.sock")));
+}
+
+// A folder held by something that does not answer: the second start is refused as before,
+// within its deadline, and writes nothing.
+TEST(StationProcess, ASecondStartThatGetsNoAnswerIsRefused) {
+    enum Socket { None, Stale, Silent };
+    for (const Socket socket : {None, Stale, Silent}) {
+        SCOPED_TRACE(socket == None    ? "no socket"
+                     : socket == Stale ? "a stale socket"
+                                       : "a listener that never answers");
+        Folders f;
+        // The lock taken the way a station takes it, with nobody behind it.
+        const QByteArray lockFile = QFile::encodeName(f.work.filePath(".korvel.lock"));
+        const int lock = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        int listener = -1;
+        if (socket != None) {
+            listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr = {};
+            addr.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(f.work.filePath(".korvel.sock"));
+            ASSERT_LT(size_t(path.size()), sizeof addr.sun_path);
+            std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+            ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ASSERT_EQ(::listen(listener, 4), 0);
+            if (socket == Stale) {
+                ::close(listener); // the file stays, nobody listens
+                listener = -1;
+            }
+        }
+
+        StationProcess second({f.work.path(), f.home.path(), f.noLine()});
+        EXPECT_EQ(second.wait(10000), 1) << second.errorOutput().toStdString();
+        EXPECT_TRUE(second.errorOutput().contains("in use by another station"))
+            << second.errorOutput().toStdString();
+        EXPECT_FALSE(second.errorOutput().contains("brought to the front"))
+            << second.errorOutput().toStdString();
+        EXPECT_TRUE(journal(f.work.path()).empty());
+        EXPECT_FALSE(QFile::exists(f.home.filePath("config/korvel.ini")));
+        // Only the lock's holder removes a socket file.
+        EXPECT_EQ(QFileInfo::exists(f.work.filePath(".korvel.sock")), socket != None);
+        if (listener >= 0)
+            ::close(listener);
+        ::close(lock);
+    }
 }
 
 // A folder or a link under the lock file's name is moved aside and a real lock taken: it
@@ -116,20 +188,15 @@ TEST(StationProcess, ALockFileThatIsAFolderOrALinkDoesNotSwitchTheLockOff) {
             ASSERT_TRUE(QFile::link(outside, lockFile));
         }
         StationProcess first({f.work.path(), f.home.path(), f.noLine()});
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                QFile l(lockFile);
-                return !QFileInfo(lockFile).isSymLink() && l.open(QIODevice::ReadOnly) &&
-                       l.readAll().trimmed().toLongLong() == first.pid();
-            },
-            10s, "the first station to take the folder", 50ms))
-            << first.errorOutput().toStdString();
-        StationProcess second({f.work.path(), otherHome.path(), f.noLine()});
-        EXPECT_GT(second.wait(10000), 0) << "the second station ran";
-        EXPECT_TRUE(second.errorOutput().contains("in use by another station"))
-            << second.errorOutput().toStdString();
-        EXPECT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); },
+        ASSERT_TRUE(holdsTheFolder(f.work.path(), first)) << first.errorOutput().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return count(journal(f.work.path()), texts().lngPuskPrg); },
                               20s, "the first station's start record", 50ms));
+        // The second start finds the folder held: it raises the first and ends.
+        StationProcess second({f.work.path(), otherHome.path(), f.noLine()});
+        EXPECT_EQ(second.wait(10000), 0) << second.errorOutput().toStdString();
+        EXPECT_TRUE(second.errorOutput().contains("was brought to the front"))
+            << second.errorOutput().toStdString();
+        EXPECT_FALSE(QFile::exists(otherHome.filePath("config/korvel.ini")));
         EXPECT_EQ(first.stop(), 0);
         EXPECT_EQ(count(journal(f.work.path()), texts().lngFileAside + " .korvel.lock", 1), 1)
             << dump(journal(f.work.path()));
