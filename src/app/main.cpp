@@ -268,14 +268,19 @@ int main(int argc, char* argv[]) {
         erroroutput::write(erroroutput::Warning,
                            "korvel: a second start cannot reach this station: " + error);
 
-    // 1-2. the splash window for 3000 ms; a stop request cuts the wait short
+    // 1-2. the splash window for 3000 ms; a stop request cuts the wait short. For tests only,
+    // KORVEL_TEST_SPLASH_MS=N shows it N ms, so that the many starts of the whole-program
+    // tests do not each wait the 3 s.
+    int splashMs = 3000;
+    if (const int ms = qEnvironmentVariableIntValue("KORVEL_TEST_SPLASH_MS"); ms > 0)
+        splashMs = ms;
     auto* splash = new TSplashForm;
     front = splash;
     splash->show();
     splash->repaint();
     if (!processSignals.requested()) {
         QEventLoop wait;
-        QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+        QTimer::singleShot(splashMs, &wait, &QEventLoop::quit);
         QObject::connect(&processSignals, &ProcessSignals::stopRequested, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }

@@ -66,6 +66,9 @@ StationProcess::StationProcess(const Options& o) {
     ::unsetenv("WATCHDOG_USEC");
     ::unsetenv("WATCHDOG_PID");
     ::unsetenv("JOURNAL_STREAM");
+    // A short splash: these tests start the station many times and none of them looks at
+    // the splash (a test that does sets its own).
+    ::setenv("KORVEL_TEST_SPLASH_MS", "300", 1);
     for (QByteArray& e : env)
         ::putenv(e.data());
     struct stat st = {};
