@@ -66,7 +66,7 @@ const std::vector<Option>& options() {
 const std::vector<SettingKey>& settingKeys() {
     static const std::vector<SettingKey> list = {
         {"Data", "ComPort", QString::number(Settings::kDefaultComPort),
-         "The serial port number n: the line is /dev/ttyS<n-1>."},
+         "The serial port number n: the line is /dev/ttyS<n-1> unless Device is set."},
         {"Data", "MaxArhDay", QString::number(Settings::kDefaultMaxArhDay),
          "Days of tables kept per kind; older ones are deleted."},
         {"Data", "ComSpeed", QString::number(Settings::kDefaultComSpeed),
@@ -74,6 +74,11 @@ const std::vector<SettingKey>& settingKeys() {
         {"Data", "Language", QString(),
          "The language file of the working folder; empty: the built-in Russian texts."},
         {"Data", "Horn", QStringLiteral("1"), "1: the alarm horn sounds; 0: it stays silent."},
+        {"Data", "Device", QString(),
+         "A serial device opened in place of the one ComPort names, such as "
+         "/dev/serial/by-id/usb-..., which stays the same when the adapter is plugged in "
+         "again; --device comes before it. The settings dialog shows it above the port list; "
+         "set by hand, and not written when empty."},
         {"Data", "Scale", QStringLiteral("1"),
          "The factor the station is drawn at, 1 to 4, or auto, as --scale. Set by hand, never "
          "written."},
@@ -97,7 +102,8 @@ const std::vector<File>& files() {
     static const std::vector<File> list = {
         {"~/.config/korvel.ini",
          "The settings, read at start; the keys of [Data] but Scale are written when the "
-         "station closes. Its folder follows XDG_CONFIG_HOME. Keys, each with its default:"},
+         "station closes (Device only when set). Its folder follows XDG_CONFIG_HOME. Keys, "
+         "each with its default:"},
         {"WORKDIR/*.ini", "Language files (Windows-1251), chosen in the menu."},
         {"WORKDIR/doz_YYYY_MM_DD.dbf, WORKDIR/jur_YYYY_MM_DD.dbf, WORKDIR/arh_YYYY_MM_DD.dbf",
          "The daily tables: every completed dose, every event, a snapshot of the doser weights "

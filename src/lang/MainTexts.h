@@ -38,6 +38,9 @@ class PrivateProfile;
     X(mnuLanguage, "Язык")                                                                         \
     X(lngCOMOpen, "COM-порт открыт")                                                               \
     X(lngCOMError, "Ошибка COM-порта")                                                             \
+    /* "%1": the serial device, "%2": the group that owns it, which the user is not in (the */     \
+    /* group first: a long device name may not fit the event list) */                              \
+    X(lngCOMGroup, "Нет доступа к порту: добавьте пользователя в группу %2 (%1)")                  \
     X(lngSviazGood, "Связь с ШВУ установлена")                                                     \
     X(lngSviazBad, "Сбой связи с ШВУ")                                                             \
     X(lngPuskPrg, "Запуск программы")                                                              \

@@ -55,6 +55,7 @@ Settings Settings::load(const QString& path) {
     if (!isBareFileName(s.Language))
         s.Language.clear();
     s.Horn = ini.readInt(kSection, QStringLiteral("Horn"), 1) == 0 ? 0 : 1;
+    s.Device = ini.read(kSection, QStringLiteral("Device"), QString());
     if (!parseScale(ini.read(kSection, QStringLiteral("Scale"), QString()), &s.Scale))
         s.Scale = 1.0;
     return s;
@@ -72,5 +73,7 @@ bool Settings::save(const QString& path) const {
          ok;
     ok = PrivateProfile::write(path, kSection, QStringLiteral("Language"), Language) && ok;
     ok = PrivateProfile::write(path, kSection, QStringLiteral("Horn"), QString::number(Horn)) && ok;
+    if (!Device.isEmpty())
+        ok = PrivateProfile::write(path, kSection, QStringLiteral("Device"), Device) && ok;
     return ok;
 }

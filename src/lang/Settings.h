@@ -1,5 +1,5 @@
 #pragma once
-// The four program-wide settings, read from korvel.ini at start-up and written back at exit.
+// The program-wide settings, read from korvel.ini at start-up and written back at exit.
 #include <QString>
 #include <array>
 
@@ -18,6 +18,10 @@ struct Settings {
     QString Language;
     // The alarm horn: 1 on, 0 off. Written after the four keys above.
     int Horn = 1;
+    // A serial device path opened in place of the one ComPort names (a /dev/serial/by-id/
+    // name survives re-plugging); empty: ComPort. Written after Horn, and only when set, so a
+    // file without it stays as it was.
+    QString Device;
     // The factor the whole station is drawn at, 1 to 4; kAutoScale: the largest at which the
     // main window with the whole mimic fits the screen. Set by hand, never written.
     static constexpr double kAutoScale = 0.0;
@@ -32,7 +36,8 @@ struct Settings {
     // "..") is ignored (treated as empty), so the settings file cannot point the station at
     // files outside its working directory.
     static Settings load(const QString& path = filePath());
-    // Writes the keys in the order ComPort, MaxArhDay, ComSpeed, Language, Horn.
+    // Writes the keys in the order ComPort, MaxArhDay, ComSpeed, Language, Horn, Device (only
+    // when set).
     bool save(const QString& path = filePath()) const;
 
     static bool isBareFileName(const QString& name);

@@ -16,6 +16,8 @@ ComLink::~ComLink() = default;
 QString ComLink::devicePath(int port) const {
     if (!override_.isEmpty())
         return override_;
+    if (!device_.isEmpty())
+        return device_;
     return QStringLiteral("/dev/ttyS%1").arg(port - 1);
 }
 
@@ -28,12 +30,22 @@ QString ComLink::Initial(int port, int speed) {
     const QString path = devicePath(port);
     int err = 0;
     QString why;
-    auto serial = PosixSerialPort::open(path, &why, &err);
+    auto serial =
+        system_.open ? system_.open(path, &why, &err) : PosixSerialPort::open(path, &why, &err);
     setOpenError(serial ? QString() : path + QStringLiteral(": ") + why);
     if (!serial) {
         // The status panel shows the station's own error text; the error output tells a
-        // maintainer which device failed and why (most often: not in the group dialout).
-        erroroutput::write(erroroutput::Error, PosixSerialPort::openFailureAdvice(path, err));
+        // maintainer which device failed and why. A device refused because the user is not in
+        // the group that owns it (dialout, uucp, plugdev, ...) is told in the event list too:
+        // a station started from the menu has no error output anyone reads.
+        const std::optional<gid_t> group = serialaccess::missingGroup(
+            err, serialaccess::deviceGroup(path),
+            system_.groups ? system_.groups() : serialaccess::processGroups());
+        const QString groupName = group ? serialaccess::groupName(*group) : QString();
+        erroroutput::write(erroroutput::Error,
+                           PosixSerialPort::openFailureAdvice(path, err, groupName));
+        if (group && events_)
+            events_(texts->lngCOMGroup.arg(path, groupName));
         return texts->lngCOMError + QStringLiteral(" -1");
     }
     // A line whose settings cannot be read is used as it is; the port still counts as open.

@@ -7,9 +7,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include <sys/types.h>
+
+class PosixSerialPort;
 class ProcessImage;
 class SerialLine;
 
@@ -55,9 +60,28 @@ public:
     int waitingCount() const { return waiting_; }
     std::array<quint8, kWriteDataSize>& writeData() { return writeData_; }
 
-    // korvel --device PATH: every port number then opens this device.
+    // Device of the settings: opened in place of /dev/ttyS<n-1> when set.
+    void setDevice(const QString& path) { device_ = path; }
+    // korvel --device PATH: every port number then opens this device, whatever the settings.
     void setDeviceOverride(const QString& path) { override_ = path; }
+    // The override, else the settings' device, else /dev/ttyS<port-1>.
     QString devicePath(int port) const;
+
+    // Where the operator is told what keeps a port shut that the user can open up: a device
+    // refused for permission, owned by a group the user is not in (the event list's text,
+    // lngCOMGroup). Called on the thread that opens the port.
+    using EventSink = std::function<void(const QString& text)>;
+    void setEvents(EventSink events) { events_ = std::move(events); }
+    // What opening a port asks of the system: the open itself and the groups of the process.
+    // Empty members take the system's own; tests put a refusal in their place that the system
+    // would not give them (root opens anything).
+    struct System {
+        std::function<std::unique_ptr<PosixSerialPort>(const QString& path, QString* why,
+                                                       int* errorNumber)>
+            open;
+        std::function<std::vector<gid_t>()> groups;
+    };
+    void setSystem(System system) { system_ = std::move(system); }
     // Uses a line that is already open (a test line or a pseudo-terminal) as the port.
     void attach(std::unique_ptr<SerialLine> line);
 
@@ -80,7 +104,10 @@ private:
     std::array<quint8, kBufSize> payload_{};
     std::array<quint8, kBufSize> discard_{};
     std::array<quint8, kWriteDataSize> writeData_{};
+    QString device_;
     QString override_;
+    EventSink events_;
+    System system_;
     mutable std::mutex openErrorMutex_;
     QString openError_;
 };

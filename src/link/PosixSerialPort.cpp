@@ -1,12 +1,15 @@
 #include "PosixSerialPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -39,14 +42,60 @@ PosixSerialPort::~PosixSerialPort() {
         ::close(fd_);
 }
 
-QString PosixSerialPort::openFailureAdvice(const QString& path, int errorNumber) {
+QString PosixSerialPort::openFailureAdvice(const QString& path, int errorNumber,
+                                           const QString& missingGroup) {
     QString line = QStringLiteral("korvel: cannot open the serial port %1: %2")
                        .arg(path, QString::fromLocal8Bit(std::strerror(errorNumber)));
-    if (errorNumber == EACCES || errorNumber == EPERM)
-        line += QStringLiteral("; the user must be in the group dialout "
-                               "(sudo adduser $USER dialout, then log in again)");
+    if (!missingGroup.isEmpty())
+        line += QStringLiteral("; the user must be in the group %1 "
+                               "(sudo adduser $USER %1, then log in again)")
+                    .arg(missingGroup);
     return line;
 }
+
+namespace serialaccess {
+
+std::optional<gid_t> deviceGroup(const QString& path) {
+    struct stat st {};
+    if (::stat(path.toLocal8Bit().constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_gid;
+}
+
+std::vector<gid_t> processGroups() {
+    std::vector<gid_t> groups{::getegid()};
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> more(static_cast<std::size_t>(n));
+        const int got = ::getgroups(n, more.data());
+        if (got > 0)
+            groups.insert(groups.end(), more.begin(), more.begin() + got);
+    }
+    return groups;
+}
+
+QString groupName(gid_t gid) {
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    while (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found && found->gr_name && *found->gr_name)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(gid);
+}
+
+std::optional<gid_t> missingGroup(int errorNumber, std::optional<gid_t> deviceGroup,
+                                  const std::vector<gid_t>& userGroups) {
+    if ((errorNumber != EACCES && errorNumber != EPERM) || !deviceGroup)
+        return std::nullopt;
+    if (std::find(userGroups.begin(), userGroups.end(), *deviceGroup) != userGroups.end())
+        return std::nullopt;
+    return deviceGroup;
+}
+
+} // namespace serialaccess
 
 std::unique_ptr<PosixSerialPort> PosixSerialPort::open(const QString& path, QString* error,
                                                        int* errorNumber) {

@@ -58,11 +58,28 @@ bool validTopic(const QString& topic) {
         return false;
     if (topic.startsWith(QLatin1Char('/')) || topic.endsWith(QLatin1Char('/')))
         return false;
+    // No wildcard, no blank and no ';': a comment pasted after the value in korvel.ini stays
+    // part of the value, and would otherwise become the prefix of every topic.
     for (const QChar c : topic)
-        if (c == QLatin1Char('+') || c == QLatin1Char('#') || c.unicode() == 0)
+        if (c == QLatin1Char('+') || c == QLatin1Char('#') || c == QLatin1Char(';') ||
+            c.isSpace() || c.category() == QChar::Other_Control)
             return false;
     return true;
 }
+
+namespace {
+// A topic as the operator may read it: control characters as \xNN.
+QString shown(const QString& topic) {
+    QString out;
+    for (const QChar c : topic.left(kMaxTopic)) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+} // namespace
 
 Config Config::load(const QString& settingsFile) {
     const PrivateProfile file(settingsFile);
@@ -83,9 +100,9 @@ Checked check(const Config& config, const QString& settingsFile) {
     if (!parseUrl(config.url, &r.broker, &r.why))
         return r;
     if (!validTopic(config.topic)) {
-        r.why = QStringLiteral("the topic prefix \"%1\" is not 1 to %2 characters without + # "
-                               "or a leading or trailing /")
-                    .arg(config.topic.left(kMaxTopic))
+        r.why = QStringLiteral("the topic prefix \"%1\" is not 1 to %2 characters without "
+                               "blanks, ; + # control characters or a leading or trailing /")
+                    .arg(shown(config.topic))
                     .arg(kMaxTopic);
         return r;
     }

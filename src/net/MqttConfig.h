@@ -19,7 +19,8 @@ struct BrokerUrl {
 // user, path, query or blank in the address, more than 255 characters.
 bool parseUrl(const QString& text, BrokerUrl* url, QString* why);
 
-// A topic prefix: 1 to 100 characters, no wildcard (+ #), no NUL, no leading or trailing "/".
+// A topic prefix: 1 to 100 characters, no wildcard (+ #), no blank, no ';', no control
+// character, no leading or trailing "/".
 bool validTopic(const QString& topic);
 
 struct Config {

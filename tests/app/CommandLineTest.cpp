@@ -1,6 +1,7 @@
 // The command line: the working folder option, its "~", a new folder made ready, and the
 // report that --last stands for at a given moment.
 #include "CommandLine.h"
+#include "CommandFacts.h"
 #include "Settings.h"
 
 #include <QDateTime>
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -166,6 +170,62 @@ TEST(CommandLine, LastInPlaceOfDateAndShift) {
         }
     }
     EXPECT_TRUE(CommandLine::usage().contains("--last"));
+}
+
+// What --help and the manual page say is what the program does: every option they list is
+// one the command line takes, and every key the station writes into its settings is listed
+// with its default.
+TEST(CommandFacts, TheDocumentedOptionsAndKeysAreTheProgramsOwn) {
+    for (const facts::Option& o : facts::options()) {
+        QStringList args = {"korvel", QString::fromLatin1(o.name)};
+        if (o.value)
+            args << (QLatin1String(o.name) == QLatin1String("--scale")    ? "2"
+                     : QLatin1String(o.name) == QLatin1String("--export") ? "journal"
+                     : QLatin1String(o.name) == QLatin1String("--date")   ? "2010-03-05"
+                     : QLatin1String(o.name) == QLatin1String("--shift") ||
+                             QLatin1String(o.name) == QLatin1String("--doser")
+                         ? "1"
+                         : "x");
+        const CommandLine cl = CommandLine::parse(args);
+        EXPECT_FALSE(cl.error.startsWith("unknown argument")) << o.name;
+        EXPECT_TRUE(CommandLine::usage().contains(QLatin1String(o.name))) << o.name;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("korvel.ini");
+    Settings written;
+    written.Device = "/dev/serial/by-id/usb-plant";
+    written.Language = "english.ini";
+    ASSERT_TRUE(written.save(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int keys = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QString key = QString::fromLatin1(line.left(eq)).trimmed();
+        ++keys;
+        const auto& listed = facts::settingKeys();
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const facts::SettingKey& k) {
+                                    return QLatin1String(k.section) == QLatin1String("Data") &&
+                                           QLatin1String(k.key) == key;
+                                }))
+            << key.toStdString() << " is written but not documented";
+    }
+    EXPECT_EQ(keys, 6); // ComPort, MaxArhDay, ComSpeed, Language, Horn, Device
+    // The defaults documented are the ones the station takes without a file.
+    const Settings defaults = Settings::load(dir.filePath("none.ini"));
+    const std::map<QString, int> numbers = {{"ComPort", defaults.ComPort},
+                                            {"MaxArhDay", defaults.MaxArhDay},
+                                            {"ComSpeed", defaults.ComSpeed},
+                                            {"Horn", defaults.Horn}};
+    for (const facts::SettingKey& k : facts::settingKeys()) {
+        const auto number = numbers.find(QLatin1String(k.key));
+        if (number != numbers.end()) {
+            EXPECT_EQ(k.byDefault, QString::number(number->second)) << k.key;
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -48,8 +49,12 @@ public:
     QList<QPair<QString, int>> journalRecords;
     bool open = false;
     bool failOpen = false;
+    QString device;
+    void setDevice(const QString& path) override { device = path; }
+    // "open <port> <speed>", and the settings' device after them when one is set.
     QString openPort(int port, int speed) override {
-        calls << QStringLiteral("open %1 %2").arg(port).arg(speed);
+        calls << QStringLiteral("open %1 %2").arg(port).arg(speed) +
+                     (device.isEmpty() ? QString() : QLatin1Char(' ') + device);
         open = !failOpen;
         return open ? MainTextStore::get()->lngCOMOpen
                     : MainTextStore::get()->lngCOMError + QStringLiteral(" -1");
@@ -481,6 +486,50 @@ private slots:
         QCOMPARE(w.settings().ComSpeed, 9600);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Настройки"));
         QCOMPARE(dlg.btnOK->text(), QStringLiteral("Применить"));
+    }
+
+    // Device of the settings is opened in place of the port number's device, at the start and
+    // on every re-open, is written back at exit, and the settings dialog shows it read-only
+    // above the port list (and nothing there without it).
+    void theSettingsDeviceIsOpenedShownAndWrittenBack() {
+        const QByteArray byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0";
+        QDir().mkpath(work_ + "/cfg");
+        writeFile(ini_, "[Data]\nComPort=2\nDevice=" + byId + "\n");
+        RecordingStation st;
+        TMainFormKorvel w(st, paths());
+        QCOMPARE(st.calls, QStringList({"days 45", "open 2 115200 " + byId, "start", "journal 0"}));
+        st.calls.clear();
+        w.reopenPort();
+        QCOMPARE(st.calls.at(2), "open 2 115200 " + byId);
+
+        TOptForm dlg(w.settings(), w.workDir());
+        dlg.show();
+        QVERIFY(dlg.edDevice->isVisible());
+        QVERIFY(dlg.edDevice->isReadOnly());
+        QCOMPARE(dlg.edDevice->text(), QString::fromLatin1(byId));
+        QCOMPARE(dlg.labDevice->text(), QStringLiteral("Устройство"));
+        // Above the port list, and everything inside the dialog.
+        QVERIFY(dlg.edDevice->geometry().bottom() < dlg.grpCOM->geometry().top());
+        for (QWidget* c : {static_cast<QWidget*>(dlg.edDevice), static_cast<QWidget*>(dlg.grpCOM),
+                           static_cast<QWidget*>(dlg.btnOK), static_cast<QWidget*>(dlg.btnCancel)})
+            QVERIFY2(dlg.rect().contains(c->geometry()), qPrintable(c->objectName()));
+        dlg.close();
+        w.close();
+        QVERIFY(readFile(ini_).contains("\nDevice=" + byId + "\n"));
+        QCOMPARE(Settings::load(ini_).Device, QString::fromLatin1(byId));
+
+        // Without a device: no line for it, and the dialog as before.
+        RecordingStation plain;
+        writeFile(ini_, "[Data]\nComPort=2\n");
+        TMainFormKorvel w2(plain, paths());
+        QCOMPARE(plain.calls.at(1), QStringLiteral("open 2 115200"));
+        TOptForm dlg2(w2.settings(), w2.workDir());
+        dlg2.show();
+        QVERIFY(!dlg2.edDevice->isVisible());
+        QVERIFY(!dlg2.labDevice->isVisible());
+        QCOMPARE(dlg2.grpCOM->geometry().top(), 8);
+        dlg2.close();
+        w2.close();
     }
 
     // Qt's own texts (standard buttons, file and print dialogs, the month and day names of the

@@ -134,6 +134,44 @@ TEST(Settings, SaveKeepsOrderOfAnExistingFile) {
     EXPECT_EQ(back.Language, QString("english.ini"));
 }
 
+// Device names the serial device in place of ComPort (a /dev/serial/by-id/ name survives
+// re-plugging). It is read and written back like the other keys, after Horn; an empty one is
+// not written, so a file without it stays as it was.
+TEST(Settings, TheDeviceIsReadAndWrittenBackAfterTheHorn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("korvel.ini");
+    const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0";
+    const std::pair<QByteArray, QString> cases[] = {
+        {"[Data]\nComPort=2\n", ""},
+        {"[Data]\nDevice=\n", ""},
+        {"[Data]\nDevice=/dev/ttyUSB0\n", "/dev/ttyUSB0"},
+        {"[Data]\nDevice = " + byId.toUtf8() + "  \n", byId},
+    };
+    for (const auto& [file, device] : cases) {
+        writeAll(path, file);
+        EXPECT_EQ(Settings::load(path).Device, device) << file.constData();
+    }
+
+    writeAll(path, "[Data]\nComPort=2\n");
+    Settings s = Settings::load(path);
+    s.Device = byId;
+    ASSERT_TRUE(s.save(path));
+    EXPECT_EQ(readAll(path), "[Data]\nComPort=2\nMaxArhDay=45\nComSpeed=115200\nLanguage=\n"
+                             "Horn=1\nDevice=" +
+                                 byId.toUtf8() + "\n");
+    EXPECT_EQ(Settings::load(path).Device, byId);
+
+    // Without a device, a file written by the station stays the same, byte for byte.
+    for (const QByteArray& file :
+         {QByteArray("[Data]\nComPort=1\nMaxArhDay=45\nComSpeed=115200\nLanguage=\nHorn=1\n"),
+          QByteArray("[Data]\nComPort=1\nMaxArhDay=45\nComSpeed=115200\nLanguage=\nHorn=1\n"
+                     "Device=\n")}) {
+        writeAll(path, file);
+        ASSERT_TRUE(Settings::load(path).save(path));
+        EXPECT_EQ(readAll(path), file);
+    }
+}
+
 TEST(Settings, RateIndex) {
     EXPECT_EQ(Settings::rateIndex(57600), 11);
     EXPECT_EQ(Settings::rateIndex(110), 0);

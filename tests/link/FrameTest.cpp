@@ -333,13 +333,26 @@ TEST(Port, NoPortHandleGivesFiveWithoutWaiting) {
     EXPECT_FALSE(link.portOpen());
 }
 
-TEST(Port, DevicePathFollowsPortNumberOrOverride) {
+// The port number's device, unless the settings name a Device; --device before both.
+TEST(Port, DevicePathFollowsPortNumberDeviceOrOverride) {
     ProcessImage image;
     ComLink link(image);
     EXPECT_EQ(link.devicePath(1), "/dev/ttyS0");
     EXPECT_EQ(link.devicePath(4), "/dev/ttyS3");
+    const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0";
+    link.setDevice(byId);
+    EXPECT_EQ(link.devicePath(1), byId);
+    EXPECT_EQ(link.devicePath(3), byId);
     link.setDeviceOverride("/dev/ttyUSB0");
     EXPECT_EQ(link.devicePath(3), "/dev/ttyUSB0");
+    link.setDevice({});
+    EXPECT_EQ(link.devicePath(3), "/dev/ttyUSB0");
+    link.setDeviceOverride({});
+    EXPECT_EQ(link.devicePath(3), "/dev/ttyS2");
+    // The device is what Initial opens.
+    link.setDevice("/nonexistent/by-id/korvel-line");
+    link.Initial(2, 9600);
+    EXPECT_EQ(link.openError(), "/nonexistent/by-id/korvel-line: No such file or directory");
 }
 
 TEST(Port, FailedOpenGivesErrorTextAndPortClosed) {

@@ -8,11 +8,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,44 +118,172 @@ TEST(SerialPort, InitialStatusTextsAndReopen) {
     EXPECT_EQ(link.result(), 5u);
 }
 
-TEST(SerialPort, APortRefusedForLackOfPermissionNamesTheDeviceAndTheGroup) {
-    const QString refused = PosixSerialPort::openFailureAdvice("/dev/ttyS0", EACCES);
-    EXPECT_TRUE(refused.contains("/dev/ttyS0")) << refused.toStdString();
-    EXPECT_TRUE(refused.contains("group dialout")) << refused.toStdString();
-    const QString missing = PosixSerialPort::openFailureAdvice("/dev/ttyUSB3", ENOENT);
-    EXPECT_TRUE(missing.contains("/dev/ttyUSB3"));
-    EXPECT_FALSE(missing.contains("dialout"));
+// The group advice as a rule of its inputs: the failure, the device's group, the user's groups.
+TEST(SerialPort, TheGroupToJoinIsTheDevicesWhenRefusedAndTheUserIsNotInIt) {
+    using serialaccess::missingGroup;
+    const gid_t dialout = 20, uucp = 10, users = 100;
+    struct Case {
+        const char* what;
+        int error;
+        std::optional<gid_t> device;
+        std::vector<gid_t> user;
+        std::optional<gid_t> join;
+    };
+    const Case cases[] = {
+        {"refused, not in the device's group", EACCES, dialout, {users}, dialout},
+        {"refused, another group owns it", EACCES, uucp, {users, dialout}, uucp},
+        {"not permitted, not in the group", EPERM, dialout, {users}, dialout},
+        {"refused, in the group (mode 0600)", EACCES, dialout, {users, dialout}, std::nullopt},
+        {"refused, the group is the user's own", EACCES, users, {users}, std::nullopt},
+        {"no such device", ENOENT, std::nullopt, {users}, std::nullopt},
+        {"refused, device gone meanwhile", EACCES, std::nullopt, {users}, std::nullopt},
+        {"busy", EBUSY, dialout, {users}, std::nullopt},
+        {"not a terminal", ENOTTY, dialout, {users}, std::nullopt},
+        {"refused, no groups known", EACCES, dialout, {}, dialout},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(missingGroup(c.error, c.device, c.user), c.join) << c.what;
+}
 
-    // A device the user may not open, as a station not in the group meets it: the open
-    // fails with EACCES (a child drops root first, since root may open anything).
-    Pty pty;
-    ASSERT_EQ(::chmod(pty.path().toLocal8Bit().constData(), 0600), 0);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(fds[1], STDERR_FILENO);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
+// What the system says about a device's group, for a file this test made.
+TEST(SerialPort, TheDevicesGroupAndItsName) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ttyTEST");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    // A file takes the effective group of the process that made it (the folder is no
+    // set-group-ID folder).
+    EXPECT_EQ(serialaccess::deviceGroup(path), std::optional<gid_t>(::getegid()));
+    EXPECT_EQ(serialaccess::deviceGroup(dir.filePath("ttyGONE")), std::nullopt);
+    const std::vector<gid_t> mine = serialaccess::processGroups();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(mine.front(), ::getegid());
+    // The user is in the group of a file of its own: refused, the advice stays silent.
+    EXPECT_EQ(serialaccess::missingGroup(EACCES, serialaccess::deviceGroup(path), mine),
+              std::nullopt);
+    EXPECT_EQ(serialaccess::groupName(0), "root");
+    EXPECT_EQ(serialaccess::groupName(4000000123u), "4000000123") << "a group without a name";
+
+    const QString refused =
+        PosixSerialPort::openFailureAdvice("/dev/ttyUSB0", EACCES, QStringLiteral("uucp"));
+    EXPECT_TRUE(refused.contains("/dev/ttyUSB0")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("group uucp (sudo adduser $USER uucp")) << refused.toStdString();
+    EXPECT_FALSE(refused.contains("dialout")) << refused.toStdString();
+    for (const QString& silent : {PosixSerialPort::openFailureAdvice("/dev/ttyUSB3", ENOENT),
+                                  PosixSerialPort::openFailureAdvice("/dev/ttyS0", EACCES)}) {
+        EXPECT_TRUE(silent.contains("/dev/ttyS") || silent.contains("/dev/ttyUSB3"));
+        EXPECT_FALSE(silent.contains("group")) << silent.toStdString();
+    }
+}
+
+// Initial's refusal through the system seam: the error output and the event name the group
+// that owns the device when the user is not in it, and say nothing of groups otherwise.
+TEST(SerialPort, ARefusedOpenTellsTheGroupInTheEventOnlyWhenTheUserIsNotInIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ttyUSB0");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const group* g = ::getgrgid(st.st_gid);
+    const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+    struct Case {
+        const char* what;
+        int error;
+        std::vector<gid_t> groups;
+        bool told;
+    };
+    const Case cases[] = {
+        {"refused, not in the group", EACCES, {st.st_gid + 1}, true},
+        {"refused, in the group", EACCES, {st.st_gid + 1, st.st_gid}, false},
+        {"no such device", ENOENT, {st.st_gid + 1}, false},
+    };
+    for (const Case& c : cases) {
         ProcessImage image;
         ComLink link(image);
-        link.setDeviceOverride(pty.path());
-        const bool refusedText = link.Initial(1, 9600) == QString::fromUtf8("Ошибка COM-порта -1");
-        ::_exit(refusedText && !link.portOpen() ? 0 : 4);
+        link.setDeviceOverride(path);
+        QStringList events;
+        link.setEvents([&](const QString& text) { events << text; });
+        link.setSystem({[&](const QString&, QString* why, int* err) {
+                            *why = QString::fromLocal8Bit(std::strerror(c.error));
+                            *err = c.error;
+                            return std::unique_ptr<PosixSerialPort>();
+                        },
+                        [&] { return c.groups; }});
+        EXPECT_EQ(link.Initial(1, 9600), QString::fromUtf8("Ошибка COM-порта -1")) << c.what;
+        EXPECT_FALSE(link.portOpen());
+        if (c.told)
+            EXPECT_EQ(events, QStringList{QString::fromUtf8("Нет доступа к порту: добавьте "
+                                                            "пользователя в группу %1 (%2)")
+                                              .arg(name, path)})
+                << c.what;
+        else
+            EXPECT_TRUE(events.isEmpty()) << c.what << ": " << events.join('|').toStdString();
     }
-    ::close(fds[1]);
-    std::string err;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        err.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the status panel's text";
-    EXPECT_NE(err.find(pty.path().toStdString()), std::string::npos) << err;
-    EXPECT_NE(err.find("group dialout"), std::string::npos) << err;
+}
+
+// A device the user may not open, as a station not in its group meets it: the open fails with
+// EACCES (a child drops root first, since root may open anything). Not in the device's group:
+// the error output and the event name that group; in it (a device of mode 0600): neither does.
+TEST(SerialPort, APortRefusedForLackOfPermissionNamesTheDevicesGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a child as another user";
+    Pty pty;
+    const QByteArray device = pty.path().toLocal8Bit();
+    ASSERT_EQ(::chmod(device.constData(), 0600), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(device.constData(), &st), 0);
+    ASSERT_NE(st.st_gid, gid_t(65534)) << "the child's own group";
+    const group* g = ::getgrgid(st.st_gid);
+    const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
+    for (const bool inGroup : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(fds[1], STDERR_FILENO);
+            const gid_t extra = st.st_gid;
+            if (::setgroups(inGroup ? 1 : 0, &extra) != 0 || ::setgid(65534) != 0 ||
+                ::setuid(65534) != 0)
+                ::_exit(3);
+            ProcessImage image;
+            ComLink link(image);
+            link.setDeviceOverride(pty.path());
+            link.setEvents([](const QString& text) {
+                const QByteArray line = "EVENT " + text.toUtf8() + "\n";
+                (void)!::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+            });
+            const bool refusedText =
+                link.Initial(1, 9600) == QString::fromUtf8("Ошибка COM-порта -1");
+            ::_exit(refusedText && !link.portOpen() ? 0 : 4);
+        }
+        ::close(fds[1]);
+        std::string err;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            err.append(buf, size_t(n));
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the status panel's text";
+        EXPECT_NE(err.find(device.toStdString() + ": Permission denied"), std::string::npos) << err;
+        if (inGroup) {
+            EXPECT_EQ(err.find("group"), std::string::npos) << err;
+            EXPECT_EQ(err.find("EVENT"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("the user must be in the group " + name + " "), std::string::npos)
+                << err;
+            EXPECT_NE(err.find("EVENT Нет доступа к порту: добавьте пользователя в группу " + name +
+                               " (" + device.toStdString() + ")\n"),
+                      std::string::npos)
+                << err;
+        }
+    }
 }
 
 } // namespace

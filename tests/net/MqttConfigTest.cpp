@@ -70,10 +70,14 @@ TEST(MqttUrl, AddressesTakenAndRefused) {
 }
 
 TEST(MqttTopic, PrefixesTakenAndRefused) {
-    for (const char* good : {"korvel", "plant/charging", "a", "Доменный/цех"})
+    for (const char* good : {"korvel", "plant/charging", "a", "Доменный/цех", "furnace-1_2.b"})
         EXPECT_TRUE(validTopic(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", "/korvel", "korvel/", "kor+vel", "korvel/#", "#"})
+    for (const char* bad :
+         {"", "/korvel", "korvel/", "kor+vel", "korvel/#", "#", "korvel   ; the prefix", "korvel;",
+          "plant korvel", " korvel", "korvel\t", "kor\x01vel", "korvel\x7f", "kor\nvel"})
         EXPECT_FALSE(validTopic(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(validTopic(QString::fromUtf8("kor\u00a0vel"))) << "a no-break space is a blank";
+    EXPECT_FALSE(validTopic(QString::fromUtf8("kor\u0085vel"))) << "a C1 control character";
     EXPECT_TRUE(validTopic(QString(100, 'k')));
     EXPECT_FALSE(validTopic(QString(101, 'k')));
     EXPECT_FALSE(validTopic(QString("kor") + QChar(0) + "vel"));
@@ -137,6 +141,15 @@ TEST(MqttConfig, WhatKeepsPublishingOff) {
         {"password readable by all", "Url=mqtt://h\nPassword=s3cret\n", 0644, "chmod 600"},
         {"bad address", "Url=mqtt://h:70000\n", 0600, "65535"},
         {"bad topic", "Url=mqtt://h\nTopic=korvel/#\n", 0600, "topic"},
+        // A comment pasted after the value stays part of it: refused, never published under.
+        {"comment after the topic",
+         "Url=mqtt://h\nTopic=korvel   ; the prefix of every topic (default korvel)\n", 0600,
+         "topic prefix \"korvel   ; the prefix of every topic (default korvel)\""},
+        {"blank in the topic", "Url=mqtt://h\nTopic=plant korvel\n", 0600, "topic"},
+        {"semicolon in the topic", "Url=mqtt://h\nTopic=korvel;\n", 0600, "topic"},
+        {"plus in the topic", "Url=mqtt://h\nTopic=kor+vel\n", 0600, "topic"},
+        {"tab in the topic", "Url=mqtt://h\nTopic=kor\tvel\n", 0600, "topic"},
+        {"control character in the topic", "Url=mqtt://h\nTopic=kor\x01vel\n", 0600, "kor\\x01vel"},
         {"CA file on a plain connection", "Url=mqtt://h\nCaFile=/etc/hostname\n", 0600, "mqtts://"},
         {"CA file missing", "Url=mqtts://h\nCaFile=/nonexistent/ca.pem\n", 0600, "cannot be read"},
     };

@@ -7,6 +7,7 @@
 
 class QuietStation : public Station {
 public:
+    void setDevice(const QString&) override {}
     QString openPort(int, int) override { return MainTextStore::get()->lngCOMOpen; }
     bool portOpen() const override { return true; }
     void closePort() override {}

@@ -17,6 +17,7 @@ namespace {
 struct LoggingStation : Station {
     std::vector<std::string>& log;
     explicit LoggingStation(std::vector<std::string>& l) : log(l) {}
+    void setDevice(const QString&) override {}
     QString openPort(int, int) override { return {}; }
     bool portOpen() const override { return true; }
     void closePort() override {}

@@ -23,6 +23,7 @@ public:
     explicit RecordingStation(EventLog& log) : log_(log) {}
     TComThread* thread = nullptr;
 
+    void setDevice(const QString&) override {}
     QString openPort(int, int) override { return {}; }
     bool portOpen() const override { return true; }
     void closePort() override {}

@@ -3,10 +3,12 @@
 // "Применить", a hang-up signal) or was never there (start-up). The label must show the port's
 // error text in red from then on, whatever the poll thread had said just before, until an
 // exchange succeeds again.
+#include "EventList.h"
 #include "ImageList.h"
 #include "MainTexts.h"
 #include "MainUnitKorvel.h"
 #include "OptUnit.h"
+#include "PosixSerialPort.h"
 #include "SimProcess.h"
 #include "StationRoot.h"
 
@@ -19,6 +21,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 constexpr QRgb kRed = 0xFFFF0000u;
@@ -158,6 +165,56 @@ private slots:
         const TComThread& poll = root.dataModule().pollSignals();
         QCOMPARE(poll.linkState(), TComThread::Lost);
         QCOMPARE(poll.failureCount(), TComThread::kMaxFailures);
+        form.close();
+    }
+
+    // A device refused because the user is not in the group that owns it: one red line in the
+    // event list (and the journal) names the device and the group, at each opening that meets
+    // it; a user in that group, or another failure, gets no such line. The refusal comes
+    // through the data module's system seam, since root may open anything.
+    void aDeviceRefusedForItsGroupIsAnEventLine() {
+        QTemporaryDir work, config, state;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        const QString device = work.filePath("ttyUSB0");
+        QFile plain(device);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &st), 0);
+        const group* g = ::getgrgid(st.st_gid);
+        const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+
+        StationRoot root({work.path(), device, config.filePath("korvel.ini"), {}});
+        TMainFormKorvel& form = root.mainForm();
+        const QString advice =
+            MainTextStore::get()->lngCOMGroup.arg(device, name); // "Нет доступа к ..."
+        const auto adviceLines = [&] {
+            int n = 0;
+            for (int i = 0; i < form.events->size(); ++i)
+                if (form.events->at(i).text.endsWith(QStringLiteral("  ") + advice)) {
+                    ++n;
+                    if (!form.events->at(i).alarm)
+                        return -1;
+                }
+            return n;
+        };
+        QCOMPARE(adviceLines(), 0); // a plain file is no terminal: no group to join
+
+        std::vector<gid_t> groups{st.st_gid + 1};
+        root.dataModule().setPortSystem({[](const QString&, QString* why, int* err) {
+                                             *why = QStringLiteral("Permission denied");
+                                             *err = EACCES;
+                                             return std::unique_ptr<PosixSerialPort>();
+                                         },
+                                         [&groups] { return groups; }});
+        form.reopenPort();
+        QTRY_COMPARE_WITH_TIMEOUT(adviceLines(), 1, 2000);
+        QCOMPARE(form.StatLabel->text(), MainTextStore::get()->lngCOMError + QStringLiteral(" -1"));
+        groups.push_back(st.st_gid);
+        form.reopenPort();
+        QTest::qWait(200);
+        QCOMPARE(adviceLines(), 1);
         form.close();
     }
 };

@@ -325,6 +325,52 @@ TEST(StationNetwork, ARefusedBrokerIsOneMessageNotAnAlarm) {
     }
 }
 
+// A broker address or a topic prefix that cannot be used keeps publishing off with one event
+// line (a message, journal code 0) and one line on the error output, the same for each: a
+// comment pasted after the Topic's value is part of the value and refused, never published
+// under (a station that took it would try the broker, and tell that it cannot reach it
+// instead). The station polls on.
+TEST(StationNetwork, ABadAddressOrTopicIsOneEventLineAndOneErrorLine) {
+    const QByteArray url = "Url=mqtt://127.0.0.1:9\n"; // nothing listens there
+    const MainTexts texts = MainTexts::defaults();
+    struct Case {
+        const char* what;
+        QByteArray section;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"bad address", "Url=mqtt://127.0.0.1:70000\n", "65535"},
+        {"comment after the topic",
+         url + "Topic=korvel   ; the prefix of every topic (default korvel)\n",
+         "\"korvel   ; the prefix of every topic (default korvel)\""},
+        {"blank in the topic", url + "Topic=plant korvel\n", "\"plant korvel\""},
+        {"wildcard in the topic", url + "Topic=korvel/#\n", "\"korvel/#\""},
+        {"tab in the topic", url + "Topic=plant\tkorvel\n", "\"plant\\x09korvel\""},
+    };
+    for (const Case& c : cases) {
+        Plant plant;
+        plant.writeIni("[Mqtt]\n" + c.section);
+        StationProcess station(plant.station());
+        const auto archive = [&] { return table(plant.work.path(), daily::kArchive).size(); };
+        ASSERT_TRUE(waitUntil([&] { return archive() >= 3; }, 30s, "polling")) << c.what;
+        EXPECT_EQ(station.stop(), 0) << c.what;
+        std::vector<std::vector<QString>> lines;
+        for (const auto& row : table(plant.work.path(), daily::kJournal))
+            if (row[2].startsWith("Публикация на брокер MQTT"))
+                lines.push_back(row);
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        ASSERT_TRUE(lines[0][2].startsWith(texts.lngMqttOff + ' '))
+            << c.what << ": " << lines[0][2].toStdString();
+        EXPECT_EQ(lines[0][3], "0") << c.what;
+        const QStringList err = station.errorOutput().split('\n').filter("MQTT broker is off");
+        ASSERT_EQ(err.size(), 1) << c.what << ": " << station.errorOutput().toStdString();
+        EXPECT_TRUE(err[0].contains(QString::fromUtf8(c.says))) << err[0].toStdString();
+        // The same reason in both (the journal's text field may cut it short).
+        const QString reason = lines[0][2].mid(texts.lngMqttOff.size() + 1);
+        EXPECT_TRUE(err[0].contains(": " + reason)) << c.what << ": " << reason.toStdString();
+    }
+}
+
 // The latest link state on the broker as its subscriber saw it.
 QJsonObject lastLink(const Subscriber& sub) {
     const auto all = on(sub.messages(), "korvel/link");

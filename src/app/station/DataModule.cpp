@@ -55,6 +55,11 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
     journalWriter.setSpill([this](const std::vector<DailyWriter::Record>& records) {
         return spill(journalWriter.prefix(), records);
     });
+    // A device the user may not open for want of its group: the operator is told how.
+    link.setEvents([this](const QString& text) {
+        if (events_)
+            events_(text, kRed);
+    });
     thread.setGoodAnswerSteps([this] { VerifyAlarms(); }, [this] { CompleteDoza(); },
                               [this] { Arhive(); });
     thread.setEveryCycleStep([this] { retryKept(); });

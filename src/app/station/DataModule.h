@@ -35,6 +35,7 @@ public:
     ~TDM() override;
 
     // Station
+    void setDevice(const QString& path) override { link.setDevice(path); }
     QString openPort(int port, int speed) override { return Initial(port, speed); }
     bool portOpen() const override { return link.portOpen(); }
     void closePort() override { link.close(); }
@@ -74,6 +75,8 @@ public:
 
     // The port named on the command line instead of the one of the settings.
     void setDeviceOverride(const QString& path) { link.setDeviceOverride(path); }
+    // What opening the port asks of the system, for tests (ComLink::System).
+    void setPortSystem(ComLink::System system) { link.setSystem(std::move(system)); }
     // The process image the windows draw from (they read copies taken under its lock).
     const ProcessImage& processImage() const { return image; }
     // How often the port was opened; the poll thread's link status carries the number it

@@ -6,6 +6,8 @@
 class Station {
 public:
     virtual ~Station() = default;
+    // The settings' Device, opened in place of the port number's device when set.
+    virtual void setDevice(const QString& path) = 0;
     // Opens the port (closing nothing); returns the status text for StatLabel.
     virtual QString openPort(int port, int speed) = 0;
     virtual bool portOpen() const = 0;

@@ -298,6 +298,7 @@ QString TMainFormKorvel::langFilePath() const {
 void TMainFormKorvel::FormCreate() {
     // 1. the settings; 2. the working directory, taken once
     settings_ = Settings::load(paths_.settingsFile);
+    station_.setDevice(settings_.Device);
     workDir_ = paths_.workDir.isEmpty() ? QDir::currentPath() : paths_.workDir;
     station_.setMaxArhDay(settings_.MaxArhDay);
     // 3. the status bitmap

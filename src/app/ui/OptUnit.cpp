@@ -10,12 +10,20 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
+constexpr int kWidth = 289;
+constexpr int kHeight = 259;
+// The room the device line takes above the port list.
+constexpr int kDeviceRow = 29;
+
 QIcon glyph(bool tick) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -37,10 +45,20 @@ TOptForm::TOptForm(Settings& settings, const QString& workDir, QWidget* parent)
     : QDialog(parent), settings_(settings), workDir_(workDir) {
     setObjectName(QStringLiteral("OptForm"));
     setWindowTitle(QStringLiteral("Настройки"));
-    setFixedSize(289, 259);
+    setFixedSize(kWidth, kHeight);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     setFont(f);
+
+    labDevice = new QLabel(QStringLiteral("Устройство"), this);
+    labDevice->setObjectName(QStringLiteral("labDevice"));
+    labDevice->move(16, 12);
+    edDevice = new QLineEdit(this);
+    edDevice->setObjectName(QStringLiteral("edDevice"));
+    edDevice->setGeometry(80, 8, 193, 21);
+    edDevice->setReadOnly(true);
+    labDevice->hide();
+    edDevice->hide();
 
     grpCOM = new QGroupBox(QStringLiteral(" COM-порт "), this);
     grpCOM->setObjectName(QStringLiteral("grpCOM"));
@@ -133,12 +151,38 @@ void TOptForm::LoadLanguage(const QString& path) {
     btnOK->setText(s.text(QStringLiteral("btnOK"), QStringLiteral("Применить")));
     btnCancel->setText(s.text(QStringLiteral("btnCancel"), QStringLiteral("Отменить")));
     chkHorn->setText(s.text(QStringLiteral("chkHorn"), QStringLiteral("Звуковая сигнализация")));
-    for (QLabel* l : {labSpeed, labBits, labMax})
+    labDevice->setText(s.text(QStringLiteral("labDevice"), QStringLiteral("Устройство")));
+    for (QLabel* l : {labSpeed, labBits, labMax, labDevice})
         l->adjustSize();
+}
+
+void TOptForm::placeDevice() {
+    const bool shown = !settings_.Device.isEmpty();
+    const int shift = shown ? kDeviceRow : 0;
+    if (edDevice->text() != settings_.Device) {
+        edDevice->setText(settings_.Device);
+        edDevice->setCursorPosition(0);
+        edDevice->setToolTip(settings_.Device);
+    }
+    // The field starts after its label, however long the language file's text.
+    const int left = std::clamp(labDevice->x() + labDevice->width() + 6, 80, 160);
+    edDevice->setGeometry(left, 8, 273 - left, 21);
+    labDevice->setVisible(shown);
+    edDevice->setVisible(shown);
+    // The port number does not choose the device while one is set.
+    grpCOM->setEnabled(!shown);
+    grpCOM->move(16, 8 + shift);
+    grpSpeed->move(16, 104 + shift);
+    grpArhiv->move(16, 152 + shift);
+    chkHorn->move(28, 203 + shift);
+    btnOK->move(32, 228 + shift);
+    btnCancel->move(164, 228 + shift);
+    setFixedSize(kWidth, kHeight + shift);
 }
 
 void TOptForm::FormActivate() {
     LoadLanguage(lang::filePath(workDir_, settings_.Language));
+    placeDevice();
     // A port number outside 1 to 4 read from the file leaves no choice selected.
     comGroup->setExclusive(false);
     for (QRadioButton* b : com)

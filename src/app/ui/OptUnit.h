@@ -1,5 +1,6 @@
 #pragma once
-// TOptForm, the settings dialog: port, line speed and days to keep.
+// TOptForm, the settings dialog: port, line speed and days to keep; the settings' device, when
+// one is set, shown read-only above the port list.
 #include "Settings.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class ClampSpinEdit;
@@ -27,6 +29,9 @@ public:
     // its speed, and the speeds to choose from.
     QString noSpeedText() const;
 
+    // Device of the settings (set by hand in korvel.ini), shown only when set.
+    QLabel* labDevice = nullptr;
+    QLineEdit* edDevice = nullptr;
     QGroupBox* grpCOM = nullptr;
     QRadioButton* com[4] = {};
     QButtonGroup* comGroup = nullptr;
@@ -52,6 +57,9 @@ protected:
 
 private:
     void LoadLanguage(const QString& path);
+    // Shows the device line when the settings name a device, the controls below it moved
+    // down by its height; without one the dialog has its design layout.
+    void placeDevice();
 
     Settings& settings_;
     QString workDir_;
