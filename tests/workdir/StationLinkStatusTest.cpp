@@ -139,9 +139,12 @@ private slots:
         QVERIFY(QFile::link(QString::fromStdString(sim.path()), device));
         form.reopenPort();
         QVERIFY(root.dataModule().portOpen());
+        // Named, not written into the macro: QTRY takes its timeout unbracketed, and a
+        // conditional there made the first wait step the whole minute.
+        const int backWithin = silent ? 60000 : 5000;
         QTRY_VERIFY2_WITH_TIMEOUT(form.StatLabel->text() == texts->lngSviazGood &&
                                       labelColour(form.StatLabel) == kLinkText,
-                                  qPrintable(describe(form.StatLabel)), silent ? 60000 : 5000);
+                                  qPrintable(describe(form.StatLabel)), backWithin);
         QTRY_COMPARE_WITH_TIMEOUT(shownIcon(form.StatImage), statusIcon(ImageList1::LinkGood),
                                   2000);
         form.close();
