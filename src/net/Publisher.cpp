@@ -85,7 +85,8 @@ Publisher::Publisher(Options options, StateSink onState)
     : options_(std::move(options)), onState_(std::move(onState)),
       prefix_(options_.topic.toUtf8() + '/'),
       // Below the bound, so that past it there is always a waiting record to give up.
-      window_(std::clamp<std::size_t>(options_.queueLimit / 2, 1, kWindow)), report_(onState_) {
+      window_(std::clamp<std::size_t>(options_.queueLimit / 2, 1, kWindow)),
+      backoffMs_(options_.firstBackoffMs), report_(onState_) {
     initLibrary();
     clientId_ = options_.clientId.isEmpty() ? QStringLiteral("korvel-%1-%2")
                                                   .arg(QSysInfo::machineHostName())
@@ -177,7 +178,7 @@ void Publisher::onConnect(struct mosquitto*, void* self, int rc) {
         return;
     }
     p->connected_ = true;
-    p->backoffMs_ = 1000;
+    p->backoffMs_ = p->options_.firstBackoffMs;
     {
         std::lock_guard lock(p->mutex_);
         p->connectedShared_ = true;

@@ -45,6 +45,9 @@ public:
         QString caFile;
         QString clientId;               // empty: korvel-<host name>-<process id>
         std::size_t queueLimit = 10000; // records waiting for the broker
+        // The wait after the first failed attempt, doubled after each further one up to the
+        // most; back to the first once the broker accepts the station.
+        int firstBackoffMs = 1000;
         int maxBackoffMs = 30000;
         // Seconds without traffic before the broker is asked whether it is still there; a
         // broker that does not answer within them is taken for away. libmosquitto's least is 5.
@@ -127,7 +130,7 @@ private:
     // or not); they leave the queue in order once the front one is acknowledged.
     std::size_t sent_ = 0;
     const std::size_t window_; // records sent and not yet acknowledged, at most
-    int backoffMs_ = 1000;
+    int backoffMs_;
     OutageReport report_;
     QString refused_;              // why the broker refused the connection
     bool connectedShared_ = false; // under mutex_, for connected()

@@ -251,9 +251,10 @@ public:
         Silent,             // takes the connection and never answers
         SilentOnceAccepted, // accepts the station, then answers nothing, not even a ping
         CutsEverySecond,    // accepts the station, answers it, and cuts the connection a
-                            // second after it was made
+                            // second (or the time given) after it was made
     };
-    explicit MisbehavingBroker(Way way) : way_(way) {
+    explicit MisbehavingBroker(Way way, std::chrono::milliseconds cutAfter = 1s)
+        : way_(way), cutAfter_(cutAfter) {
         listener_ = listenOnLoopback(&port_);
         thread_ = std::thread([this] { serve(); });
     }
@@ -273,7 +274,8 @@ private:
         Clock::time_point acceptedAt;
         std::string in;
         while (!stop_) {
-            if (peer >= 0 && way_ == Way::CutsEverySecond && Clock::now() - acceptedAt >= 1s) {
+            if (peer >= 0 && way_ == Way::CutsEverySecond &&
+                Clock::now() - acceptedAt >= cutAfter_) {
                 ::close(peer);
                 peer = -1;
             }
@@ -317,6 +319,7 @@ private:
     }
 
     const Way way_;
+    const std::chrono::milliseconds cutAfter_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> connections_{0};
@@ -590,56 +593,77 @@ TEST(Publisher, ARefusedConnectionBacksOffAndIsToldOnce) {
 }
 
 // A broker that takes the connection and then answers nothing is named for what it does,
-// whether it is silent from the start or falls silent once it has accepted the station.
+// whether it is silent from the start or falls silent once it has accepted the station. The
+// two wait out their keep-alive side by side.
 TEST(Publisher, ASilentBrokerIsToldAsSuch) {
-    const MisbehavingBroker::Way ways[] = {MisbehavingBroker::Way::Silent,
-                                           MisbehavingBroker::Way::SilentOnceAccepted};
-    for (const auto way : ways) {
-        MisbehavingBroker broker(way);
-        ASSERT_NE(broker.port(), 0);
-        auto o = options(broker.port());
+    struct Case {
+        MisbehavingBroker::Way way;
+        const char* what;
+    };
+    const Case cases[] = {
+        {MisbehavingBroker::Way::Silent, "a broker silent from the start"},
+        {MisbehavingBroker::Way::SilentOnceAccepted,
+         "a broker silent once it accepted the station"},
+    };
+    std::vector<std::unique_ptr<MisbehavingBroker>> brokers;
+    std::vector<std::unique_ptr<StateLog>> logs;
+    std::vector<std::unique_ptr<mqtt::Publisher>> publishers;
+    for (const Case& c : cases) {
+        brokers.push_back(std::make_unique<MisbehavingBroker>(c.way));
+        ASSERT_NE(brokers.back()->port(), 0);
+        auto o = options(brokers.back()->port());
         o.keepAliveS = 5;
-        StateLog log;
-        mqtt::Publisher p(o, log.sink());
-        const std::string what = way == MisbehavingBroker::Way::Silent
-                                     ? "a broker silent from the start"
-                                     : "a broker silent once it accepted the station";
-        ASSERT_TRUE(
-            waits::waitUntil([&] { return !log.get().empty(); }, 30s, "a line for " + what, 20ms));
-        EXPECT_EQ(log.get().front(), "stopped: no answer from the broker") << what;
+        logs.push_back(std::make_unique<StateLog>());
+        publishers.push_back(std::make_unique<mqtt::Publisher>(o, logs.back()->sink()));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string what = cases[i].what;
+        ASSERT_TRUE(waits::waitUntil([&] { return !logs[i]->get().empty(); }, 30s,
+                                     "a line for " + what, 20ms));
+        EXPECT_EQ(logs[i]->get().front(), "stopped: no answer from the broker") << what;
     }
 }
 
-// A broker that drops the connection every second: the operator reads that publishing stopped
-// and that it works again, once, not two lines a second.
-TEST(Publisher, ABrokerDroppingEverySecondIsToldOnceAMinute) {
-    MisbehavingBroker broker(MisbehavingBroker::Way::CutsEverySecond);
+// The station's durations shortened for a test: a broker that cuts every connection after
+// 100 ms, met by a back-off of 100 ms, drops the station some forty times in eight seconds.
+constexpr auto kQuickCut = 100ms;
+mqtt::Publisher::Options quickBackoff(int port) {
+    auto o = options(port);
+    o.firstBackoffMs = o.maxBackoffMs = 100;
+    return o;
+}
+
+// A broker that drops the connection again and again: the operator reads that publishing
+// stopped and that it works again, once, not two lines for every drop.
+TEST(Publisher, ABrokerDroppingAgainAndAgainIsToldOnce) {
+    MisbehavingBroker broker(MisbehavingBroker::Way::CutsEverySecond, kQuickCut);
     ASSERT_NE(broker.port(), 0);
     StateLog log;
     {
-        mqtt::Publisher p(options(broker.port()), log.sink());
-        for (int i = 1; i <= 60; ++i) {
+        mqtt::Publisher p(quickBackoff(broker.port()), log.sink());
+        for (int i = 1; i <= 80; ++i) {
             p.record("event", event(i));
-            std::this_thread::sleep_for(1s); // the minute watched
+            std::this_thread::sleep_for(100ms); // the eight seconds watched
         }
     }
     EXPECT_GE(broker.connections(), 20) << "the broker dropped the station again and again";
     const auto lines = log.get();
-    ASSERT_EQ(lines.size(), 2u) << "one pair of lines in the minute, not " << lines.size();
+    ASSERT_EQ(lines.size(), 2u) << "one pair of lines for all the drops, not " << lines.size();
     EXPECT_EQ(lines[0].rfind("stopped: ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "works");
 }
 
 // The count of the drops reaches the operator when its ten minutes are up, without a further
 // change to bring it, and the station's lines stay one pair in ten minutes. The lines' clock
-// runs sixty times as fast here: ten minutes take ten seconds.
+// runs 300 times as fast here, and the broker cuts every 100 ms: ten minutes take two seconds
+// and hold some ten drops.
 TEST(Publisher, TheDropsOfTenMinutesAreToldAsTheirNumber) {
-    MisbehavingBroker broker(MisbehavingBroker::Way::CutsEverySecond);
+    MisbehavingBroker broker(MisbehavingBroker::Way::CutsEverySecond, kQuickCut);
     ASSERT_NE(broker.port(), 0);
     StateLog log;
-    auto o = options(broker.port());
+    auto o = quickBackoff(broker.port());
     const auto start = std::chrono::steady_clock::now();
-    o.reportClock = [start] { return start + (std::chrono::steady_clock::now() - start) * 60; };
+    o.reportClock = [start] { return start + (std::chrono::steady_clock::now() - start) * 300; };
     {
         mqtt::Publisher p(o, log.sink());
         EXPECT_TRUE(waits::waitUntil([&] { return log.get().size() >= 6; }, 40s,
@@ -654,7 +678,7 @@ TEST(Publisher, TheDropsOfTenMinutesAreToldAsTheirNumber) {
     EXPECT_EQ(lines[4].rfind("dropping: ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[5], "works");
     const int first = std::atoi(lines[2].c_str() + 10), second = std::atoi(lines[4].c_str() + 10);
-    EXPECT_GE(first, 2) << "a connection lasts a second and the next comes within one more";
+    EXPECT_GE(first, 2) << "a connection lasts 100 ms and the next comes within 200 ms more";
     EXPECT_GE(second, 2);
     EXPECT_LE(1 + first + second, broker.connections()) << "no more drops than connections";
 }
