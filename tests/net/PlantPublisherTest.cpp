@@ -72,7 +72,7 @@ TEST(PlantPublisher, AWallClockSetBackAnHourStopsNoPlantMessage) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "test/korvel/plant");
-    std::this_thread::sleep_for(300ms); // subscribed
+    ASSERT_TRUE(sub.waitSubscribed());
     mqtt::Publisher::Options o;
     o.broker.host = QStringLiteral("127.0.0.1");
     o.broker.port = broker.port();

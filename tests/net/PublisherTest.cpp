@@ -366,7 +366,7 @@ TEST(Publisher, RecordsWaitWhileTheBrokerIsAwayAndArriveInOrderOnce) {
     Broker broker(persistent());
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "test/korvel/#", true);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(sub.waitSubscribed());
     StateLog log;
     mqtt::Publisher p(options(broker.port()), log.sink());
     for (int i = 1; i <= 10; ++i)
@@ -456,7 +456,7 @@ TEST(Publisher, TheLostNumberGoesAheadOfTheWaitingRecords) {
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     {
         Subscriber first(broker.port(), "test/korvel/#", true, "korvel-test-lost");
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(first.waitSubscribed());
     }
     broker.stop();
     auto o = options(broker.port());
@@ -486,7 +486,7 @@ TEST(Publisher, TheWillSaysOfflineWhenTheStationDies) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "test/korvel/status");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sub.waitSubscribed());
     const int port = broker.port();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -508,7 +508,7 @@ TEST(Publisher, AnOrderlyStopSaysOffline) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "test/korvel/status");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(sub.waitSubscribed());
     {
         mqtt::Publisher p(options(broker.port()), {});
         ASSERT_TRUE(sub.waitFor(

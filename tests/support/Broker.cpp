@@ -214,6 +214,7 @@ Subscriber::Subscriber(int port, const std::string& filter, bool persistent,
     m_ = mosquitto_new(clientId.c_str(), !persistent, this);
     mosquitto_connect_callback_set(m_, &Subscriber::onConnect);
     mosquitto_message_callback_set(m_, &Subscriber::onMessage);
+    mosquitto_subscribe_callback_set(m_, &Subscriber::onSubscribe);
     mosquitto_reconnect_delay_set(m_, 1, 1, false);
     mosquitto_connect_async(m_, "127.0.0.1", port, 30);
     mosquitto_loop_start(m_);
@@ -239,6 +240,22 @@ void Subscriber::onMessage(struct mosquitto*, void* self, const struct mosquitto
         {msg->topic,
          std::string(static_cast<const char*>(msg->payload), std::size_t(msg->payloadlen)),
          msg->retain});
+}
+
+void Subscriber::onSubscribe(struct mosquitto*, void* self, int, int count, const int* qos) {
+    auto* s = static_cast<Subscriber*>(self);
+    if (count < 1 || qos[0] > 2)
+        return; // refused (0x80)
+    {
+        std::lock_guard lock(s->mutex_);
+        s->subscribed_ = true;
+    }
+    s->subscribedChanged_.notify_all();
+}
+
+bool Subscriber::waitSubscribed(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return subscribedChanged_.wait_for(lock, timeout, [this] { return subscribed_; });
 }
 
 std::vector<Message> Subscriber::messages() const {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -81,6 +82,9 @@ public:
                const std::string& clientId = "korvel-test-subscriber");
     ~Subscriber();
     std::vector<Message> messages() const;
+    // Waits for the broker's acknowledgement of the subscription (false after timeout): what
+    // is published after it reaches this subscriber.
+    bool waitSubscribed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Waits until pred holds for the messages so far (false after timeout).
     bool waitFor(const std::function<bool(const std::vector<Message>&)>& pred,
                  std::chrono::milliseconds timeout) const;
@@ -88,10 +92,13 @@ public:
 private:
     static void onConnect(struct mosquitto*, void*, int);
     static void onMessage(struct mosquitto*, void*, const struct mosquitto_message*);
+    static void onSubscribe(struct mosquitto*, void*, int, int, const int*);
     std::string filter_;
     struct mosquitto* m_ = nullptr;
     mutable std::mutex mutex_;
     std::vector<Message> messages_;
+    bool subscribed_ = false; // under mutex_
+    mutable std::condition_variable subscribedChanged_;
 };
 
 } // namespace testbroker

@@ -103,7 +103,7 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
     Broker broker(bo);
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "korvel/#", true, "korvel-test-mes");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(sub.waitSubscribed());
     Plant plant;
     ASSERT_FALSE(plant.sim.path().empty());
     StationProcess station(
@@ -383,7 +383,7 @@ TEST(StationNetwork, APortThatCannotBeOpenedIsALinkErrorWithItsReason) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "korvel/#");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(sub.waitSubscribed());
     Plant plant;
     StationProcess::Options o =
         plant.station({"--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())});
@@ -407,7 +407,7 @@ TEST(StationNetwork, AnOrderlyStopLeavesTheLinkStoppedBeforeTheStatusOffline) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "korvel/#");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(sub.waitSubscribed());
     Plant plant;
     StationProcess station(
         plant.station({"--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())}));
