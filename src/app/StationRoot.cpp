@@ -167,6 +167,8 @@ void StationRoot::startPublishing(const Options& options) {
     o.user = config.user;
     o.password = config.password;
     o.caFile = config.caFile;
+    if (options.mqttBackoffMs > 0)
+        o.firstBackoffMs = o.maxBackoffMs = options.mqttBackoffMs;
     // Told on the network thread; the window's event path takes it from there. Publishing is
     // the station's own affair, not the plant's: its trouble is a message (journal code 0),
     // never an alarm among the plant's.

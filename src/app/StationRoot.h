@@ -19,10 +19,11 @@ class TMainFormKorvel;
 class StationRoot {
 public:
     struct Options {
-        QString workDir;      // tables and language files
-        QString device;       // a serial device instead of the one the settings name
-        QString settingsFile; // korvel.ini
-        QString mqtt;         // a broker in place of Url of [Mqtt] in korvel.ini
+        QString workDir;       // tables and language files
+        QString device;        // a serial device instead of the one the settings name
+        QString settingsFile;  // korvel.ini
+        QString mqtt;          // a broker in place of Url of [Mqtt] in korvel.ini
+        int mqttBackoffMs = 0; // the publisher's first and longest back-off; 0: its own
     };
     explicit StationRoot(const Options& options);
     ~StationRoot();

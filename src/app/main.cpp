@@ -287,7 +287,10 @@ int main(int argc, char* argv[]) {
 
     // 3. the data module; 4. the main window (its creation opens the port and starts the
     // poll thread); 5. the mimic window
-    StationRoot root({workDir, cl.device, Settings::filePath(), cl.mqtt});
+    // For tests only: KORVEL_TEST_MQTT_BACKOFF_MS=N retries a broker that is away every N ms,
+    // so that a test of an outage need not wait out the station's own back-off of up to 30 s.
+    StationRoot root({workDir, cl.device, Settings::filePath(), cl.mqtt,
+                      qEnvironmentVariableIntValue("KORVEL_TEST_MQTT_BACKOFF_MS")});
     TMainFormKorvel& mainForm = root.mainForm();
     main = &mainForm;
     front = &mainForm;

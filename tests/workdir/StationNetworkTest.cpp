@@ -124,7 +124,8 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     EXPECT_GT(table(plant.work.path(), daily::kJournal).size(), journalBefore)
         << "events happened while the broker was away";
-    // The station's next attempt comes within its back-off of at most 30 s.
+    // The station's next attempt comes within its back-off (250 ms in the tests; its own grows
+    // to 30 s).
     EXPECT_TRUE(waitUntil(
         [&] {
             return on(sub.messages(), "korvel/event").size() > on(before, "korvel/event").size();
@@ -253,7 +254,7 @@ TEST(StationNetwork, TlsWithAPasswordAndOneEventLineForAWrongOne) {
         StationProcess station(plant.station());
         const auto archive = [&] { return table(plant.work.path(), daily::kArchive).size(); };
         ASSERT_TRUE(waitUntil([&] { return archive() >= 10; }, 30s, "polling"));
-        std::this_thread::sleep_for(4s); // several connection attempts
+        std::this_thread::sleep_for(1500ms); // several connection attempts, 250 ms apart
         const std::size_t polled = archive();
         std::this_thread::sleep_for(2s);
         EXPECT_GT(archive(), polled) << "the station goes on polling";
@@ -313,7 +314,7 @@ TEST(StationNetwork, ARefusedBrokerIsOneMessageNotAnAlarm) {
             {"--mqtt", QStringLiteral("mqtts://%1:%2").arg(host).arg(refusing.port())}));
         const auto archive = [&] { return table(plant.work.path(), daily::kArchive).size(); };
         ASSERT_TRUE(waitUntil([&] { return archive() >= 10; }, 30s, "polling"));
-        std::this_thread::sleep_for(4s); // several connection attempts
+        std::this_thread::sleep_for(1500ms); // several connection attempts, 250 ms apart
         EXPECT_EQ(station.stop(), 0) << station.errorOutput().toStdString();
         std::vector<std::vector<QString>> lines;
         for (const auto& row : table(plant.work.path(), daily::kJournal))

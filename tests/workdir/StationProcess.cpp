@@ -69,6 +69,8 @@ StationProcess::StationProcess(const Options& o) {
     // A short splash: these tests start the station many times and none of them looks at
     // the splash (a test that does sets its own).
     ::setenv("KORVEL_TEST_SPLASH_MS", "300", 1);
+    // A broker away is tried again every 250 ms, not after the station's own growing back-off.
+    ::setenv("KORVEL_TEST_MQTT_BACKOFF_MS", "250", 1);
     for (QByteArray& e : env)
         ::putenv(e.data());
     struct stat st = {};
