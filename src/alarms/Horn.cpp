@@ -35,7 +35,6 @@ QAudioDevice defaultOutput() {
 constexpr int kRate = 22050;
 constexpr double kSeconds = 0.3;
 constexpr double kPitch = 880;
-constexpr int kRepeatMs = 2000;
 } // namespace
 
 QByteArray Horn::tone() {
@@ -55,10 +54,18 @@ Horn::Horn(const HornLogic& logic, Warning warning, QObject* parent)
     if (!warning_)
         warning_ = [](const QString& line) { erroroutput::write(erroroutput::Warning, line); };
     repeat_ = new QTimer(this);
-    repeat_->setInterval(kRepeatMs);
+    repeat_->setInterval(kRepeat);
     connect(repeat_, &QTimer::timeout, this, &Horn::beep);
     buffer_ = new QBuffer(this);
     buffer_->setData(tone());
+}
+
+void Horn::setRepeat(std::chrono::milliseconds every) {
+    repeat_->setInterval(every);
+}
+
+std::chrono::milliseconds Horn::repeat() const {
+    return repeat_->intervalAsDuration();
 }
 
 Horn::~Horn() {

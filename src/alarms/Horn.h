@@ -5,6 +5,7 @@
 // message box.
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,10 @@ public:
 
     // Called every 500 ms by the main window: starts or stops the tone.
     void update();
+    // The pause between two tones: two seconds, shorter only in tests.
+    static constexpr std::chrono::milliseconds kRepeat{2000};
+    void setRepeat(std::chrono::milliseconds every);
+    std::chrono::milliseconds repeat() const;
     // Whether the tone is being repeated now (also without an audio output).
     bool sounding() const { return sounding_; }
     // How many tones were started, for tests and a maintainer.

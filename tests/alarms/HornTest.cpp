@@ -28,6 +28,7 @@ private slots:
         HornLogic logic(states);
         QStringList warnings;
         Horn horn(logic, [&](const QString& w) { warnings << w; });
+        horn.setRepeat(std::chrono::milliseconds(200)); // ten times as often as the station's
         horn.update();
         QVERIFY(!horn.sounding());
         QCOMPARE(horn.tones(), 0);
@@ -35,12 +36,12 @@ private slots:
         horn.update();
         QVERIFY(horn.sounding());
         QCOMPARE(horn.tones(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(horn.tones() >= 3, 15000); // every two seconds
+        QTRY_VERIFY_WITH_TIMEOUT(horn.tones() >= 3, 15000); // repeated
         logic.silence();
         horn.update();
         QVERIFY(!horn.sounding());
         const int tones = horn.tones();
-        QTest::qWait(2500);
+        QTest::qWait(500); // two and a half pauses
         QCOMPARE(horn.tones(), tones);
         const bool noAudio = QMediaDevices::defaultAudioOutput().isNull();
         QCOMPARE(warnings.size(), noAudio ? 1 : 0);
