@@ -6,10 +6,18 @@ EventQueue::EventQueue(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {}
 
 void EventQueue::post(const QString& text, QRgb colour) {
+    push(Event{text, colour, {}});
+}
+
+void EventQueue::post(Call call) {
+    push(Event{{}, 0, std::move(call)});
+}
+
+void EventQueue::push(Event event) {
     const bool ownThread = QThread::currentThread() == thread();
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(Event{text, colour});
+        queue_.push_back(std::move(event));
         if (!ownThread && !drainRequested_) {
             drainRequested_ = true;
             // Asked while the lock is held: the request made here is then ordered before the
@@ -46,7 +54,9 @@ void EventQueue::drain() {
             event = std::move(queue_.front());
             queue_.pop_front();
         }
-        if (handler_)
+        if (event.call)
+            event.call();
+        else if (handler_)
             handler_(event.text, event.colour);
     }
 }

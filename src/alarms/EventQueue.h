@@ -1,7 +1,10 @@
 #pragma once
 // Carries reported events from any thread to the user-interface thread, in call order. Each
 // event is handed to the handler (the event list change, then the journal record) on the
-// thread the queue lives on, one at a time.
+// thread the queue lives on, one at a time. It is the station's one channel from the poll
+// thread to the windows: what else the cycle tells the windows (the link status and icon, the
+// stop and attention colours, a retry of kept journal records) travels in it as calls, in
+// order with the events.
 #include "Colours.h"
 
 #include <QObject>
@@ -14,12 +17,15 @@ class EventQueue : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString& text, QRgb colour)>;
+    using Call = std::function<void()>;
 
     explicit EventQueue(Handler handler, QObject* parent = nullptr);
 
     // Reports an event. On the queue's own thread the waiting events, older ones first, are
     // handled before this call returns; from another thread the own thread is asked to do so.
     void post(const QString& text, QRgb colour);
+    // The same for a call, run on the queue's own thread in its place among the events.
+    void post(Call call);
     // Number of events waiting to be handled.
     int pending() const;
 
@@ -32,7 +38,9 @@ private:
     struct Event {
         QString text;
         QRgb colour = 0;
+        Call call; // set: a call in place of an event
     };
+    void push(Event event);
 
     Handler handler_;
     mutable std::mutex mutex_;

@@ -98,6 +98,7 @@ StationRoot::~StationRoot() {
     // data module then saves what could not be written. Polling has stopped before the
     // window is let go, whether or not it was closed.
     dm_.stopPolling();
+    dm_.setWindowCalls({});
     // The network goes before the window it tells: the link it last told of is "stopped",
     // then its last word is "offline".
     dm_.setNetworkHooks({});
@@ -112,37 +113,51 @@ void StationRoot::attach(TMainFormKorvel& window) {
     main_ = &window;
     const TComThread* t = &dm_.pollSignals();
     TMainFormKorvel* w = &window;
-    // The link status and icon as the cycle made them, unless the port was opened again
-    // since: the opening's own text (its error, most of all) is the newer truth.
     TDM* dm = &dm_;
+    // Everything the poll cycle tells the windows takes one ordered channel, the window's event
+    // queue: the signals are taken on the poll thread (connected directly, the thread itself
+    // their context) and handed to the queue, which runs them on the window thread in the
+    // order they were made, among the events. The link status and icon, unless the port was
+    // opened again since: the opening's own text (its error, most of all) is the newer truth.
+    const auto onPollThread = Qt::DirectConnection;
     QObject::connect(
-        t, &TComThread::statusChanged, w,
+        t, &TComThread::statusChanged, t,
         [w, dm](const QString& text, QRgb colour, unsigned opening) {
-            if (opening == dm->portOpenings())
-                w->setLinkStatus(text, colour);
+            w->postToWindow([w, dm, text, colour, opening] {
+                if (opening == dm->portOpenings())
+                    w->setLinkStatus(text, colour);
+            });
         },
-        Qt::QueuedConnection);
+        onPollThread);
     QObject::connect(
-        t, &TComThread::iconChanged, w,
+        t, &TComThread::iconChanged, t,
         [w, dm](int icon, unsigned opening) {
-            if (opening == dm->portOpenings())
-                w->setLinkIcon(icon);
+            w->postToWindow([w, dm, icon, opening] {
+                if (opening == dm->portOpenings())
+                    w->setLinkIcon(icon);
+            });
         },
-        Qt::QueuedConnection);
-    QObject::connect(t, &TComThread::stopColour, w, &TMainFormKorvel::setStopColour,
-                     Qt::QueuedConnection);
-    QObject::connect(t, &TComThread::attentionColour, w, &TMainFormKorvel::setAttentionColour,
-                     Qt::QueuedConnection);
+        onPollThread);
+    QObject::connect(
+        t, &TComThread::stopColour, t,
+        [w](QRgb colour) { w->postToWindow([w, colour] { w->setStopColour(colour); }); },
+        onPollThread);
+    QObject::connect(
+        t, &TComThread::attentionColour, t,
+        [w](QRgb colour) { w->postToWindow([w, colour] { w->setAttentionColour(colour); }); },
+        onPollThread);
     // Link events and failed steps are events: they take the event path of every other one.
     QObject::connect(
-        t, &TComThread::linkEvent, w, [w](const QString& s, QRgb c) { w->AvariaMemo(s, c); },
-        Qt::DirectConnection);
+        t, &TComThread::linkEvent, t, [w](const QString& s, QRgb c) { w->AvariaMemo(s, c); },
+        onPollThread);
     QObject::connect(
-        t, &TComThread::stepFailed, w,
+        t, &TComThread::stepFailed, t,
         [w](const QString& step, const QString& why) {
             w->AvariaMemo(step + QStringLiteral(": ") + why, colours::kRed);
         },
-        Qt::DirectConnection);
+        onPollThread);
+    // Kept journal records are retried on the window thread, through the same channel.
+    dm_.setWindowCalls([w](std::function<void()> call) { w->postToWindow(std::move(call)); });
 }
 
 void StationRoot::startPublishing(const Options& options) {

@@ -93,6 +93,37 @@ void TComThread::runStep(int index, const char* name) {
     }
 }
 
+void TComThread::tellStatus(const QString& text, QRgb colour, unsigned opening) {
+    if (told_.status && text == told_.statusText && colour == told_.statusColour &&
+        opening == told_.statusOpening)
+        return;
+    told_.status = true;
+    told_.statusText = text;
+    told_.statusColour = colour;
+    told_.statusOpening = opening;
+    emit statusChanged(text, colour, opening);
+}
+
+void TComThread::tellIcon(int icon, unsigned opening) {
+    if (told_.icon && icon == told_.iconIndex && opening == told_.iconOpening)
+        return;
+    told_.icon = true;
+    told_.iconIndex = icon;
+    told_.iconOpening = opening;
+    emit iconChanged(icon, opening);
+}
+
+void TComThread::tellColours(QRgb stop, QRgb attention) {
+    const bool first = !told_.colours;
+    told_.colours = true;
+    if (first || stop != told_.stop)
+        emit stopColour(stop);
+    if (first || attention != told_.attention)
+        emit attentionColour(attention);
+    told_.stop = stop;
+    told_.attention = attention;
+}
+
 void TComThread::pollCycle() {
     const bool open = link_.portOpen();
     if (open) {
@@ -103,8 +134,7 @@ void TComThread::pollCycle() {
             runStep(2, "Arhive");
             const ImageData image = image_.snapshot();
             const bool stop = image.bit(25, 7) || image.bit(76, 7);
-            emit stopColour(stop ? kRed : kPanelGrey);
-            emit attentionColour(image.byte(88) != 0 ? kRed : kPanelGrey);
+            tellColours(stop ? kRed : kPanelGrey, image.byte(88) != 0 ? kRed : kPanelGrey);
         }
     }
     const unsigned result = link_.result();
@@ -120,17 +150,17 @@ void TComThread::pollCycle() {
             // A port that could not be opened keeps its error text in the label until an
             // exchange succeeds; only the icon tells of the lost link meanwhile.
             if (open)
-                emit statusChanged(texts->lngSviazBad, kRed, opening);
+                tellStatus(texts->lngSviazBad, kRed, opening);
             state_ = Lost;
-            emit iconChanged(blink_ ? kIconGood : kIconLost, opening);
+            tellIcon(blink_ ? kIconGood : kIconLost, opening);
             blink_ = !blink_;
         }
     }
     if (result == ComLink::kGood && open) {
         failures_ = 0;
-        emit statusChanged(texts->lngSviazGood, kGoodText, opening);
+        tellStatus(texts->lngSviazGood, kGoodText, opening);
         state_ = Good;
-        emit iconChanged(kIconGood, opening);
+        tellIcon(kIconGood, opening);
     }
     const int state = state_;
     if (state != previousState_ && state == Lost)

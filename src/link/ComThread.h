@@ -1,10 +1,13 @@
 #pragma once
 // The poll thread: every 500 ms one read request; after a good answer the steps that need
 // new data, then the stop and attention colours; the link supervision with its failure
-// count, link state and blinking icon. Window effects leave the thread as signals, which
-// the main window connects queued so they arrive in the order the cycle made them. The link
-// status and icon carry the port opening they were made under: one that arrives after the
-// port was opened again (the window thread was busy re-opening it) is no longer true.
+// count, link state and blinking icon. Window effects leave the thread as signals, sent only
+// when what they say changed: a cycle that changes nothing sends nothing. The station hands
+// them to the window thread through its one ordered channel, the event queue, so that they
+// arrive in the order the cycle made them, among the events. The link status and icon carry
+// the port opening they were made under: one that arrives after the port was opened again
+// (the window thread was busy re-opening it) is no longer true, and the first of each made
+// under a new opening is sent whatever the one before said.
 #include "Colours.h"
 #include <QString>
 #include <QThread>
@@ -74,6 +77,10 @@ protected:
 private:
     void Execute();
     void runStep(int index, const char* name);
+    // Send what differs from what was sent last (cycle only).
+    void tellStatus(const QString& text, QRgb colour, unsigned opening);
+    void tellIcon(int icon, unsigned opening);
+    void tellColours(QRgb stop, QRgb attention);
     bool waitBetweenCycles();
 
     ComLink& link_;
@@ -95,4 +102,15 @@ private:
     std::atomic<int> state_{Unknown};
     int previousState_ = Unknown;
     bool blink_ = false;
+
+    // What the signals said last, written only by the cycle.
+    struct Told {
+        bool status = false, icon = false, colours = false; // anything sent yet
+        QString statusText;
+        QRgb statusColour = 0;
+        unsigned statusOpening = 0;
+        int iconIndex = 0;
+        unsigned iconOpening = 0;
+        QRgb stop = 0, attention = 0;
+    } told_;
 };

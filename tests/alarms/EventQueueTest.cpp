@@ -92,6 +92,28 @@ TEST_F(AlarmEventQueue, PollThreadEventsArriveThroughTheEventLoop) {
         EXPECT_EQ(s.thread, QThread::currentThread());
 }
 
+// The poll cycle's other effects (the link status, the colours) travel as calls in the same
+// channel: on the queue's thread, in their place among the events.
+TEST_F(AlarmEventQueue, CallsRunOnTheQueuesThreadInTheirPlaceAmongTheEvents) {
+    std::vector<QThread*> callThreads;
+    const auto call = [&](const char* name) {
+        return [&, name] {
+            seen.push_back({QString::fromLatin1(name), 0, QThread::currentThread()});
+            callThreads.push_back(QThread::currentThread());
+        };
+    };
+    std::thread poll([&] {
+        queue.post(call("status"));
+        queue.post(QStringLiteral("event"), colours::kRed);
+        queue.post(call("icon"));
+    });
+    joinPoll(poll);
+    EXPECT_TRUE(seen.empty()) << "run on the poll thread";
+    settle();
+    EXPECT_EQ(texts(), (std::vector<QString>{"status", "event", "icon"}));
+    EXPECT_EQ(callThreads, (std::vector<QThread*>(2, QThread::currentThread())));
+}
+
 TEST_F(AlarmEventQueue, EventPostedByTheHandlerWaitsForTheCurrentOne) {
     std::vector<QString> order;
     EventQueue nested([&](const QString& text, QRgb) {

@@ -120,9 +120,30 @@ TEST(Supervision, LostDisplayBlinksAndStaysRed) {
     rig.cycles(7);
     // Good icon steady, then from the fourth failure icon 3 and 2 alternate.
     EXPECT_EQ(rig.rec.icons, (std::vector<int>{2, 3, 2, 3}));
-    const std::vector<std::string> tail(rig.rec.all.end() - 2, rig.rec.all.end());
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{"status " + kBad.toStdString() + " ff0000", "icon 3"}));
+    // The red status once, when the link is lost; it stands while the icon blinks.
+    const std::vector<std::string> tail(rig.rec.all.end() - 5, rig.rec.all.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"status " + kBad.toStdString() + " ff0000", "icon 3",
+                                              "event " + kBadEvent, "icon 2", "icon 3"}));
+}
+
+// A cycle that changes nothing tells the windows nothing; what changes is told once. A new
+// opening of the port tells the status and icon again: the opening wrote its own text.
+TEST(Supervision, OnlyChangesAreTold) {
+    Rig rig("GGGGGG");
+    rig.cycles(3);
+    EXPECT_EQ(rig.rec.all, (std::vector<std::string>{"stop dfdfde", "attention dfdfde",
+                                                     "status " + kGood.toStdString() + " 363670",
+                                                     "icon 2", "event " + kGoodEvent}));
+    rig.rec.all.clear();
+    rig.plant.image[88] = 0x01;
+    rig.cycles(2);
+    EXPECT_EQ(rig.rec.all, (std::vector<std::string>{"attention ff0000"}));
+    rig.rec.all.clear();
+    auto fake = std::make_unique<FakeLine>(rig.plant.responder());
+    rig.link.attach(std::move(fake));
+    rig.cycles(2);
+    EXPECT_EQ(rig.rec.all,
+              (std::vector<std::string>{"status " + kGood.toStdString() + " 363670", "icon 2"}));
 }
 
 TEST(Supervision, GoodCycleOrderAndColours) {

@@ -66,8 +66,9 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
     // The alarm states follow the same evaluation that reports; the link loss is an alarm
     // of its own, kept on the poll thread as the link event is made.
     evaluator.setStates(&alarmStates);
+    // Taken on the poll thread as the link event is made (the thread itself its context).
     QObject::connect(
-        &thread, &TComThread::linkEvent, &windowThread_,
+        &thread, &TComThread::linkEvent, &thread,
         [this](const QString&, QRgb colour) {
             const QDateTime now = QDateTime::currentDateTime();
             if (colour == kRed)
@@ -146,9 +147,13 @@ void TDM::retryKept() {
     }
     if (dosing.keptCount() > 0)
         dosing.flushKept();
-    if (journalKept_.load())
-        QMetaObject::invokeMethod(
-            &windowThread_, [this] { retryJournal(); }, Qt::QueuedConnection);
+    if (journalKept_.load()) {
+        auto retry = [this] { retryJournal(); };
+        if (windowCalls_)
+            windowCalls_(retry);
+        else
+            ownCalls_.post(retry);
+    }
 }
 
 void TDM::retryJournal() {

@@ -8,6 +8,7 @@
 #include "ComLink.h"
 #include "ComThread.h"
 #include "DosingRecorder.h"
+#include "EventQueue.h"
 #include "JournalWriter.h"
 #include "ProcessImage.h"
 #include "Recovery.h"
@@ -103,6 +104,13 @@ public:
     };
     void setNetworkHooks(NetworkHooks hooks);
 
+    // Where the poll cycle's calls for the window thread go (a retry of kept journal records):
+    // the window's event queue, so that they take the one channel in order with the events.
+    // Set while the poll thread does not run. Unset, they go to the data module's own queue
+    // on the thread that made it.
+    using WindowCalls = std::function<void(std::function<void()>)>;
+    void setWindowCalls(WindowCalls calls) { windowCalls_ = std::move(calls); }
+
     // One red event line: what stood under a file's name was moved aside.
     void reportMovedAside(const QString& fileName, const QString& movedTo);
 
@@ -138,8 +146,8 @@ private:
     // The link state last published and the reason that came with it; poll thread only.
     QByteArray linkStatePublished_;
     QString linkReasonPublished_;
-    // Receives the poll cycle's retry requests on the window thread.
-    QObject windowThread_;
+    WindowCalls windowCalls_;
+    EventQueue ownCalls_{{}};
 
     DosingRecorder dosing;
     JournalWriter journalWriter;

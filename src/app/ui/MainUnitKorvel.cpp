@@ -345,9 +345,7 @@ void TMainFormKorvel::FormClose() {
 }
 
 void TMainFormKorvel::deliverQueuedEvents() {
-    // Signals from the poll thread, in the order they were posted; then whatever waits in the
-    // event queue itself.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    // Everything the stopped poll thread told the windows waits in the event queue, in order.
     queue_->drain();
 }
 
@@ -576,6 +574,10 @@ void TMainFormKorvel::memoBody(const QString& text, QRgb colour) {
 
 void TMainFormKorvel::AvariaMemo(const QString& text, QRgb colour) {
     queue_->post(text, colour);
+}
+
+void TMainFormKorvel::postToWindow(std::function<void()> call) {
+    queue_->post(std::move(call));
 }
 
 void TMainFormKorvel::AvariaMemoNoJournal(const QString& text, QRgb colour) {

@@ -94,6 +94,9 @@ public:
     void AvariaMemo(const QString& text, QRgb colour);
     // Adds the list line without a journal record (a failed journal write is reported so).
     void AvariaMemoNoJournal(const QString& text, QRgb colour);
+    // Runs call on this window's thread in its place among the events reported before and
+    // after it, from either thread: the poll cycle's other effects take this path.
+    void postToWindow(std::function<void()> call);
 
     // Effects of the poll cycle, carried out on this thread.
     void setLinkStatus(const QString& text, QRgb colour);
