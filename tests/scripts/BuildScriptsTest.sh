@@ -3,7 +3,7 @@
 # query replaced by stand-ins that keep each build folder's cache as CMake would (options
 # given on a configure stay until another configure changes them). Every ctest run must meet
 # the tests of the folder it runs in, must be told to fail when it finds none, and the test
-# run must not build the benchmarks.
+# run builds the benchmarks in the plain build alone (never in the sanitizer builds).
 set -euo pipefail
 src=${1:?usage: BuildScriptsTest.sh SOURCE_DIR}
 
@@ -137,13 +137,15 @@ if [ "$status" -ne 0 ]; then
     cat "$work/tests.out"
     fail=1
 fi
-# run-tests on its own, on a clone that has never been built: no benchmarks either.
+# run-tests on its own, on a clone that has never been built: the benchmarks in build/ only.
 rm -rf "$repo"/build*
 "$repo/run-tests" >"$work/tests2.out" 2>&1 || { echo "FAIL: run-tests alone failed"; fail=1; }
 for dir in build build-asan build-tsan build-fuzz; do
     cache=$repo/$dir/cache
-    if ! grep -qx 'KORVEL_BENCH=OFF' "$cache"; then
-        echo "FAIL: run-tests configures $dir to build the benchmarks"
+    bench=OFF
+    [ "$dir" = build ] && bench=ON
+    if ! grep -qx "KORVEL_BENCH=$bench" "$cache"; then
+        echo "FAIL: run-tests configures $dir with the benchmarks other than $bench"
         fail=1
     fi
     if ! grep -qx 'KORVEL_WERROR=ON' "$cache"; then
