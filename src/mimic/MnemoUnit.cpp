@@ -1,8 +1,8 @@
 #include "MnemoUnit.h"
 
-#include "ChargeFlow.h"
 #include "Colours.h"
 #include "DateText.h"
+#include "DecodedPlant.h"
 #include "Language.h"
 #include "MainTexts.h"
 #include "MimicArtwork.h"
@@ -22,14 +22,6 @@ namespace {
 const QColor kLampOn(0x00, 0xFF, 0x00);
 const QColor kLampFault(0xFF, 0x00, 0x00);
 const QColor kLampOff(0xC0, 0xC0, 0xC0);
-
-using mimic::Bit;
-using mimic::DoserSource;
-using mimic::kDoserSource;
-
-bool bitOf(const ImageData& d, Bit b) {
-    return d.bit(b.byte, b.bit);
-}
 
 // The long time format without a time zone, which the clock panel has no room for.
 QString longTime(const QTime& time) {
@@ -248,133 +240,114 @@ void TMnemoForm::DrawTimerTimer() {
     MoveTachka2(cart2X_, false, false, false);
 }
 
-void TMnemoForm::drawDoser(const ImageData& d, int suffix) {
-    const DoserSource& s = kDoserSource[suffix];
-    DoserControls& c = dosers_[suffix];
-    const int weight = d.sword(s.weight);
-    c.edZad->setText(QString::number(d.word(s.zad)));
-    c.edSkZad->setText(QString::number(d.word(s.skZad)));
-    c.edTekVes->setText(QString::number(weight));
-    const int material = d.byte(s.material);
-    VesBunker(mimic::weighHopperLevel(weight), material, bitOf(d, s.gateOpen), bitOf(d, s.modeBit),
-              c.imgBunVes);
-    ZagBunker(100, material, bitOf(d, s.feeder), c.imgBunZag);
-    setLamp(c.ledDoza, bitOf(d, s.doza), false);
-    setLamp(c.ledNull, bitOf(d, s.null), false);
-    setLamp(c.ledAvVp, bitOf(d, s.avVp), true);
-    setLamp(c.ledAvZat, bitOf(d, s.avZat), true);
+void TMnemoForm::drawDoser(const plant::Doser& x) {
+    DoserControls& c = dosers_[x.suffix];
+    c.edZad->setText(QString::number(x.setpoint));
+    c.edSkZad->setText(QString::number(x.correctedSetpoint));
+    c.edTekVes->setText(QString::number(x.weight));
+    VesBunker(x.level, x.material, x.gateOpen, x.remote, c.imgBunVes);
+    ZagBunker(100, x.material, x.feederRunning, c.imgBunZag);
+    setLamp(c.ledDoza, x.dosing, false);
+    setLamp(c.ledNull, x.zero, false);
+    setLamp(c.ledAvVp, x.feederFault, true);
+    setLamp(c.ledAvZat, x.gateFault, true);
 }
 
 void TMnemoForm::DrawMnemo() {
-    // One consistent copy of the image; nothing is locked while drawing.
-    const ImageData d = image_.snapshot();
-    ChargeFlow& flow = flow_;
+    // One consistent copy of the image, decoded as the plant message decodes it; nothing is
+    // locked while drawing. The decoding also takes the charge flow's step for this refresh.
+    const plant::DecodedPlant p = plant::decode(image_.snapshot(), {cart1X_, cart2X_}, &flow_);
     const auto num = [](int value) { return QString::number(value); };
 
-    // 1. Edges of byte 81 for the receiving bunker and bunker No. 1.
-    flow.trackEdges(d.byte(81));
+    // Dosers 1 and 4.
+    drawDoser(p.doserOfSuffix(5));
+    drawDoser(p.doserOfSuffix(6));
 
-    // 2. Dosers 1 and 4.
-    drawDoser(d, 5);
-    drawDoser(d, 6);
+    // Section 1 mode, furnace 1, cart 1.
+    setMode(edRegDoz1, p.section1Mode);
+    const plant::Furnace& f1 = p.furnace1;
+    MovePech1(f1.fillBits, f1.bunkerModes);
+    edKalZad->setText(num(f1.batchesSet));
+    edKalTek->setText(num(f1.batchesDone));
+    edPosTel1->setText(num(f1.cartPositionSet));
+    setMode(edRegPech1, f1.unloadMode);
+    for (int pos = 0; pos <= 8; ++pos)
+        setLamp(led1_[pos], f1.cartAt[pos], false);
+    cart1X_ = f1.cartX;
+    setLamp(ledAvrZatTel1, f1.cartGateFault, true);
+    setLamp(ledAvrTel1, f1.cartFault, true);
 
-    // 3. Section 1 mode, furnace 1, cart 1.
-    setMode(edRegDoz1, mimic::modeByteText(d.byte(26)));
-    MovePech1(d.byte(22), static_cast<std::uint8_t>((d.word(0) >> 3) & 0xFF));
-    edKalZad->setText(num(d.byte(13)));
-    edKalTek->setText(num(d.byte(14)));
-    edPosTel1->setText(num(d.byte(28)));
-    setMode(edRegPech1, mimic::modeByteText(d.byte(27)));
-    setLamp(led1_[0], d.bit(21, 0), false);
-    for (int pos = 1; pos <= 8; ++pos)
-        setLamp(led1_[pos], d.bit(20, pos - 1), false);
-    cart1X_ = mimic::cart1Offset(d, cart1X_);
-    setLamp(ledAvrZatTel1, d.bit(25, 0), true);
-    setLamp(ledAvrTel1, d.bit(25, 1), true);
-
-    // 4. Dosers 5, 2, 6 and 3.
+    // Dosers 5, 2, 6 and 3.
     for (int suffix = 1; suffix <= 4; ++suffix)
-        drawDoser(d, suffix);
+        drawDoser(p.doserOfSuffix(suffix));
 
-    // 5. Section 2 mode, furnace 2.
-    setMode(edRegDoz2, mimic::modeByteText(d.byte(77)));
-    MovePech2(d.byte(71), d.byte(31));
-    edKalZad2->setText(num(d.byte(53)));
-    edKalTek2->setText(num(d.byte(54)));
-    edPosTel2->setText(num(d.byte(79)));
-    setMode(edRegPech2, mimic::modeByteText(d.byte(78)));
+    // Section 2 mode, furnace 2.
+    setMode(edRegDoz2, p.section2Mode);
+    const plant::Furnace& f2 = p.furnace2;
+    MovePech2(f2.fillBits, f2.bunkerModes);
+    edKalZad2->setText(num(f2.batchesSet));
+    edKalTek2->setText(num(f2.batchesDone));
+    edPosTel2->setText(num(f2.cartPositionSet));
+    setMode(edRegPech2, f2.unloadMode);
 
-    // 6. Bunker No. 2, the intermediate bunker, cart 2, the loading conveyor.
-    BigBunker(mimic::bigBunkerLevel(d.sword(63)), d.bit(30, 4), imgBigBun2);
-    const bool gate2Open = d.bit(69, 0) && !d.bit(69, 1);
-    imgArrBigBun2->setVisible(gate2Open);
-    imgZatBigBun2->setVisible(!gate2Open);
-    setLamp(ledAvrBigBun2, d.bit(75, 0), true);
-    setLamp(ledNeBigBun2, d.bit(75, 6), true);
-    BigBunker(mimic::bigBunkerLevel(d.sword(65)), d.bit(30, 6), imgBigBunDown);
-    const bool downOpen = d.bit(69, 4);
-    imgArrBigBunDown->setVisible(downOpen);
-    imgZatBigBunDown->setVisible(!downOpen);
-    setLamp(ledAvrBigBunDown, d.bit(75, 2), true);
-    setLamp(ledNeBigBunDown, d.bit(75, 7), true);
+    // Bunker No. 2, the intermediate bunker, cart 2, the loading conveyor.
+    BigBunker(p.bunker2.level, p.bunker2.remote, imgBigBun2);
+    imgArrBigBun2->setVisible(p.bunker2.outletOpen);
+    imgZatBigBun2->setVisible(!p.bunker2.outletOpen);
+    setLamp(ledAvrBigBun2, p.bunker2.outletFault, true);
+    setLamp(ledNeBigBun2, p.bunker2.gaugeFault, true);
+    BigBunker(p.intermediate.level, p.intermediate.remote, imgBigBunDown);
+    imgArrBigBunDown->setVisible(p.intermediate.outletOpen);
+    imgZatBigBunDown->setVisible(!p.intermediate.outletOpen);
+    setLamp(ledAvrBigBunDown, p.intermediate.outletFault, true);
+    setLamp(ledNeBigBunDown, p.intermediate.gaugeFault, true);
     for (int pos = 0; pos <= 6; ++pos)
-        setLamp(led2_[pos], d.bit(70, pos), false);
-    cart2X_ = mimic::cart2Offset(d, cart2X_);
-    setLamp(ledAvrZatTel2, d.bit(75, 3), true);
-    setLamp(ledAvrTel2, d.bit(75, 4), true);
-    imgTr2Arr->setVisible(d.bit(69, 6));
-    transp2Running_ = d.bit(69, 6);
-    setMode(edRegTransp2, mimic::modeBitText(d.bit(30, 5)));
-    setLamp(ledAvrTransp2, d.bit(75, 1), true);
+        setLamp(led2_[pos], f2.cartAt[pos], false);
+    cart2X_ = f2.cartX;
+    setLamp(ledAvrZatTel2, f2.cartGateFault, true);
+    setLamp(ledAvrTel2, f2.cartFault, true);
+    imgTr2Arr->setVisible(p.loading.running);
+    transp2Running_ = p.loading.running;
+    setMode(edRegTransp2, mimic::modeBitText(p.loading.remote));
+    setLamp(ledAvrTransp2, p.loading.fault, true);
 
-    // 7. The skip and the mode of the controller's mechanisms.
-    MoveSkip(mimic::skipPosition(d.byte(81)));
-    setLamp(ledSkipDown, d.bit(81, 0), false);
-    setLamp(ledSkipUp, d.bit(81, 3), false);
-    imgArrFromSkip->setVisible(d.bit(81, 3));
-    imgArrSkipUp->setVisible(d.bit(82, 0));
-    imgArrSkipDown->setVisible(d.bit(82, 1));
-    setMode(edRegSkip, mimic::modeBitText(d.bit(80, 2)));
-    setLamp(ledAvrSkip, d.bit(83, 0), true);
-    edTimeSkipUp->setText(num(d.byte(86)));
-    edTimeSkipDown->setText(num(d.byte(87)));
-    setMode(edRegMeh, mimic::modeByteText(d.byte(85)));
+    // The skip and the mode of the controller's mechanisms.
+    MoveSkip(p.skip.position);
+    setLamp(ledSkipDown, p.skip.down, false);
+    setLamp(ledSkipUp, p.skip.up, false);
+    imgArrFromSkip->setVisible(p.skip.up);
+    imgArrSkipUp->setVisible(p.skip.goingUp);
+    imgArrSkipDown->setVisible(p.skip.goingDown);
+    setMode(edRegSkip, mimic::modeBitText(p.skip.remote));
+    setLamp(ledAvrSkip, p.skip.fault, true);
+    edTimeSkipUp->setText(num(p.skip.upTime));
+    edTimeSkipDown->setText(num(p.skip.downTime));
+    setMode(edRegMeh, p.mechanismsMode);
 
-    // 8. The charge conveyor (towards bunker No. 1 wins), then the collecting conveyor.
-    const bool toBunker1 = d.bit(81, 4);
-    const bool toBunker2 = !toBunker1 && d.bit(81, 5);
-    imgTr1ArrRight->setVisible(toBunker1);
-    imgTr1ArrLeft->setVisible(toBunker2);
-    transp1Running_ = toBunker1 || toBunker2;
-    setMode(edRegTransp1, mimic::modeBitText(d.bit(80, 1)));
-    setLamp(ledAvrTransp1, d.bit(83, 2), true);
-    imgArrToSkip->setVisible(d.bit(81, 7));
-    bigTranspRunning_ = d.bit(81, 7);
-    setMode(edRegBigTransp, mimic::modeBitText(d.bit(80, 0)));
-    setLamp(ledAvrBigTransp, d.bit(83, 1), true);
+    // The charge conveyor (towards bunker No. 1 wins), then the collecting conveyor.
+    imgTr1ArrRight->setVisible(p.charge.toBunker1);
+    imgTr1ArrLeft->setVisible(p.charge.toBunker2);
+    transp1Running_ = p.charge.toBunker1 || p.charge.toBunker2;
+    setMode(edRegTransp1, mimic::modeBitText(p.charge.remote));
+    setLamp(ledAvrTransp1, p.charge.fault, true);
+    imgArrToSkip->setVisible(p.collecting.running);
+    bigTranspRunning_ = p.collecting.running;
+    setMode(edRegBigTransp, mimic::modeBitText(p.collecting.remote));
+    setLamp(ledAvrBigTransp, p.collecting.fault, true);
 
-    // 9. Load cells.
+    // Load cells.
     for (int suffix = 1; suffix <= 6; ++suffix)
-        setLamp(dosers_[suffix].ledTenz, bitOf(d, kDoserSource[suffix].tenz), true);
+        setLamp(dosers_[suffix].ledTenz, p.doserOfSuffix(suffix).loadCellFault, true);
 
-    // 10. Receiving bunker, bunker No. 1, chute.
-    drawChargeFlow();
+    // Receiving bunker, bunker No. 1, chute.
+    BigBunker(p.receivingLevel, false, imgBigBunUp);
+    BigBunker(p.bunker1Level, false, imgBigBun1);
+    const mimic::MimicArtwork& art = mimic::MimicArtwork::get();
+    imgStok->setPicture(p.chuteFull ? art.stokFull : art.stokEmpty);
 
-    // 11. Connection panels.
-    ledConSU1->setColour(d.bit(84, 5) ? kLampFault : kLampOn);
-    ledConSU2->setColour(d.bit(84, 6) ? kLampFault : kLampOn);
+    // Connection panels.
+    ledConSU1->setColour(p.section1LinkFault ? kLampFault : kLampOn);
+    ledConSU2->setColour(p.section2LinkFault ? kLampFault : kLampOn);
     const int failures = failureCount_ ? failureCount_() : 0;
     ledConSVU->setColour(failures >= 4 ? kLampFault : kLampOn);
-
-    // 12. Byte 81 becomes the previous value.
-    flow.storePrevious(d.byte(81));
-}
-
-void TMnemoForm::drawChargeFlow() {
-    ChargeFlow& flow = flow_;
-    flow.stepLevels();
-    BigBunker(flow.receivingLevel(), false, imgBigBunUp);
-    BigBunker(flow.bunker1Level(), false, imgBigBun1);
-    const mimic::MimicArtwork& art = mimic::MimicArtwork::get();
-    imgStok->setPicture(flow.chuteFull() ? art.stokFull : art.stokEmpty);
 }

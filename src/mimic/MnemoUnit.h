@@ -19,6 +19,9 @@ class TMyShape;
 class TPanelLamp;
 class TPicture;
 class TValueField;
+namespace plant {
+struct Doser;
+}
 
 class TMnemoForm : public QWidget {
     Q_OBJECT
@@ -93,8 +96,7 @@ private:
     void fitLabels();
 
     // Refresh parts.
-    void drawDoser(const ImageData& d, int suffix);
-    void drawChargeFlow();
+    void drawDoser(const plant::Doser& doser);
     void drawCart(int x, bool loaded, bool gateOpen, bool modeBit, TPicture* target);
     void setMode(TValueField* field, int which);
     static void setLamp(TMyShape* lamp, bool on, bool fault);

@@ -1,7 +1,7 @@
 #include "PlantPublisher.h"
 
 #include "DailyTables.h"
-#include "MimicLogic.h"
+#include "DecodedPlant.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,74 +27,69 @@ const char* modeName(int text) {
     }
 }
 
-QJsonObject furnace(const ImageData& d, int taskByte, int currentByte, int cartTaskByte,
-                    int modeByte, bool cartGateFault, bool cartFault, std::uint8_t fillBits,
-                    int bunkers) {
-    QJsonObject f;
-    f.insert("batchesSet", d.byte(taskByte));
-    f.insert("batchesDone", d.byte(currentByte));
-    f.insert("cartPositionSet", d.byte(cartTaskByte));
-    f.insert("unloadMode", modeName(mimic::modeByteText(d.byte(modeByte))));
-    f.insert("cartGateFault", cartGateFault);
-    f.insert("cartFault", cartFault);
+QJsonObject furnace(const plant::Furnace& f) {
+    QJsonObject o;
+    o.insert("batchesSet", f.batchesSet);
+    o.insert("batchesDone", f.batchesDone);
+    o.insert("cartPositionSet", f.cartPositionSet);
+    o.insert("unloadMode", modeName(f.unloadMode));
+    o.insert("cartGateFault", f.cartGateFault);
+    o.insert("cartFault", f.cartFault);
     QJsonArray full;
-    for (int b = 0; b < bunkers; ++b)
-        full.append(bool(fillBits & (1u << b)));
-    f.insert("bunkersFilled", full);
-    return f;
+    for (int b = 0; b < 8; ++b)
+        full.append(bool(f.fillBits & (1u << b)));
+    o.insert("bunkersFilled", full);
+    return o;
 }
 } // namespace
 
-QByteArray plantPayload(const ImageData& d, const QDateTime& time) {
+// The values are the mimic's: both come from plant::decode.
+QByteArray plantPayload(const ImageData& image, const QDateTime& time) {
+    const plant::DecodedPlant p = plant::decode(image);
     QJsonObject o;
     o.insert("time", isoTime(time));
     QJsonArray dosers;
-    for (int doser = 1; doser <= 6; ++doser) {
-        int suffix = 1;
-        while (mimic::kDoserOfSuffix[suffix] != doser)
-            ++suffix;
-        const mimic::DoserSource& s = mimic::kDoserSource[suffix];
+    for (const plant::Doser& d : p.dosers) {
         QJsonObject x;
-        x.insert("doser", doser);
-        x.insert("setpoint", d.word(s.zad));
-        x.insert("correctedSetpoint", d.word(s.skZad));
-        x.insert("weight", d.sword(s.weight));
-        x.insert("material", d.byte(s.material));
-        x.insert("mode", d.bit(s.modeBit.byte, s.modeBit.bit) ? "remote" : "local");
-        x.insert("gateOpen", d.bit(s.gateOpen.byte, s.gateOpen.bit));
-        x.insert("dosing", d.bit(s.doza.byte, s.doza.bit));
-        x.insert("loadCellFault", d.bit(s.tenz.byte, s.tenz.bit));
+        x.insert("doser", d.doser);
+        x.insert("setpoint", d.setpoint);
+        x.insert("correctedSetpoint", d.correctedSetpoint);
+        x.insert("weight", d.weight);
+        x.insert("material", d.material);
+        x.insert("mode", d.remote ? "remote" : "local");
+        x.insert("gateOpen", d.gateOpen);
+        x.insert("dosing", d.dosing);
+        x.insert("loadCellFault", d.loadCellFault);
         dosers.append(x);
     }
     o.insert("dosers", dosers);
-    o.insert("section1Mode", modeName(mimic::modeByteText(d.byte(26))));
-    o.insert("section2Mode", modeName(mimic::modeByteText(d.byte(77))));
+    o.insert("section1Mode", modeName(p.section1Mode));
+    o.insert("section2Mode", modeName(p.section2Mode));
     QJsonObject skip;
-    skip.insert("position", mimic::skipPosition(d.byte(81)));
-    skip.insert("down", d.bit(81, 0));
-    skip.insert("up", d.bit(81, 3));
-    skip.insert("mode", modeName(mimic::modeBitText(d.bit(80, 2))));
-    skip.insert("fault", d.bit(83, 0));
-    skip.insert("upTime", d.byte(86));
-    skip.insert("downTime", d.byte(87));
+    skip.insert("position", p.skip.position);
+    skip.insert("down", p.skip.down);
+    skip.insert("up", p.skip.up);
+    skip.insert("mode", modeName(mimic::modeBitText(p.skip.remote)));
+    skip.insert("fault", p.skip.fault);
+    skip.insert("upTime", p.skip.upTime);
+    skip.insert("downTime", p.skip.downTime);
     o.insert("skip", skip);
     QJsonObject conveyors;
-    conveyors.insert("collecting", d.bit(81, 7));
-    conveyors.insert("chargeToBunker1", d.bit(81, 4));
-    conveyors.insert("chargeToBunker2", !d.bit(81, 4) && d.bit(81, 5));
-    conveyors.insert("loading", d.bit(69, 6));
+    conveyors.insert("collecting", p.collecting.running);
+    conveyors.insert("chargeToBunker1", p.charge.toBunker1);
+    conveyors.insert("chargeToBunker2", p.charge.toBunker2);
+    conveyors.insert("loading", p.loading.running);
     o.insert("conveyors", conveyors);
     QJsonObject bunkers;
-    bunkers.insert("bunker2Level", mimic::bigBunkerLevel(d.sword(63)));
-    bunkers.insert("intermediateLevel", mimic::bigBunkerLevel(d.sword(65)));
+    bunkers.insert("bunker2Level", p.bunker2.level);
+    bunkers.insert("intermediateLevel", p.intermediate.level);
     o.insert("bunkers", bunkers);
-    // The furnace bunkers' fill bits: byte 22 for furnace 1, byte 71 for furnace 2.
-    o.insert("furnace1", furnace(d, 13, 14, 28, 27, d.bit(25, 0), d.bit(25, 1), d.byte(22), 8));
-    o.insert("furnace2", furnace(d, 53, 54, 79, 78, d.bit(75, 3), d.bit(75, 4), d.byte(71), 8));
-    o.insert("stop", d.bit(25, 7) || d.bit(76, 7));
-    o.insert("attention", d.byte(88) != 0);
+    o.insert("furnace1", furnace(p.furnace1));
+    o.insert("furnace2", furnace(p.furnace2));
+    o.insert("stop", p.stop);
+    o.insert("attention", p.attention);
     o.insert("image", QString::fromLatin1(
-                          QByteArray(reinterpret_cast<const char*>(d.b.data()), 130).toHex()));
+                          QByteArray(reinterpret_cast<const char*>(image.b.data()), 130).toHex()));
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
