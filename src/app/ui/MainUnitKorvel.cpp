@@ -526,7 +526,7 @@ void TMainFormKorvel::mnuOptionsClick() {
     TOptForm dialog(settings_, workDir_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QThread::msleep(600);
+    QThread::msleep(static_cast<unsigned long>(settlePause_.count()));
     reopenPort();
     if (hornLogic_) {
         hornLogic_->setEnabled(settings_.Horn != 0);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRgb>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,7 +78,10 @@ public:
     void openView(View view);
     void closeChildren();
     void btnRaportClick();
+    // The settings dialog; accepted, the port is opened again after a pause of 600 ms (the
+    // pause shorter only in tests), in which a line just closed settles.
     void mnuOptionsClick();
+    void setSettlePause(std::chrono::milliseconds pause) { settlePause_ = pause; }
     // Closes the line and opens it again with the settings' port and speed, and applies the
     // days of tables kept, the poll paused meanwhile, as an accepted settings dialog does;
     // also on SIGHUP, after the adapter was plugged in again or the line's other end restarted.
@@ -189,6 +193,7 @@ private:
     QPointer<QWidget> attention_;
     QList<QAction*> langItems_;
     EventQueue* queue_ = nullptr;
+    std::chrono::milliseconds settlePause_{600};
     BeforeStart beforeStart_;
     bool closed_ = false;
     AlarmStates* alarmStates_ = nullptr;
