@@ -1,5 +1,7 @@
 #include "StationProcess.h"
 
+#include "NotifySocket.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -37,6 +39,8 @@ StationProcess::StationProcess(const Options& o) {
     for (const QString& e : o.env)
         env.push_back(e.toLocal8Bit());
     const bool journalStream = o.journalStream;
+    notify_ = std::make_unique<NotifySocket>(o.home + "/notify.sock");
+    const QByteArray notifyEnv = notify_->env().toLocal8Bit();
     pid_ = ::fork();
     if (pid_ != 0)
         return;
@@ -63,6 +67,7 @@ StationProcess::StationProcess(const Options& o) {
         ::dup2(fd, STDERR_FILENO);
     // The test's own service environment, never the one the tests run in.
     ::unsetenv("NOTIFY_SOCKET");
+    ::putenv(const_cast<char*>(notifyEnv.constData()));
     ::unsetenv("WATCHDOG_USEC");
     ::unsetenv("WATCHDOG_PID");
     ::unsetenv("JOURNAL_STREAM");
@@ -108,6 +113,16 @@ int StationProcess::wait(int milliseconds) {
     while (running() && !deadline.hasExpired())
         QThread::msleep(20);
     return running() ? -1 : status_;
+}
+
+bool StationProcess::waitReady(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!notify_->has("READY=1")) {
+        if (!running() || deadline.hasExpired())
+            return notify_->has("READY=1");
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 int StationProcess::stop(int milliseconds) {

@@ -1,10 +1,14 @@
 #pragma once
 // The station's own executable started for one test: in a working folder, headless, with
 // settings and recovery files of the test's own, its error output kept in a file, and every
-// wait bounded.
+// wait bounded. It tells the test when it is up through a notify socket of the test's own, as
+// it tells systemd (a test that gives NOTIFY_SOCKET in env listens itself).
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <sys/types.h>
+
+class NotifySocket;
 
 class StationProcess {
 public:
@@ -28,8 +32,12 @@ public:
     int stop(int milliseconds = 10000);
     bool running();
     QString errorOutput() const;
+    // Waits until the station said READY=1 (its window is up, the start recorded, polling
+    // runs); false when it ended first or the time ran out.
+    bool waitReady(int milliseconds = 30000);
 
 private:
+    std::unique_ptr<NotifySocket> notify_;
     pid_t pid_ = -1;
     int status_ = -1;
     QString errFile_;

@@ -288,12 +288,8 @@ TEST(StationProcess, AJournalUnwritableForAWholeRunIsWrittenAtTheNextStart) {
             if (!sandbox::makeReadOnly(table))
                 return "cannot make the journal read-only";
             StationProcess station({f.work.path(), f.home.path(), f.noLine()});
-            if (!waitUntil(
-                    [&] { return QFile::exists(f.home.filePath("config")) || !station.running(); },
-                    20s, "the station's config folder", 50ms) &&
-                !station.running())
-                return "the station ended";
-            QThread::msleep(4000); // past the splash: the start record is kept
+            if (!station.waitReady()) // the start record is kept by then
+                return "the station never said it was ready";
             const int status = station.stop();
             if (status != 0)
                 return "exit status " + std::to_string(status);

@@ -134,7 +134,8 @@ TEST(StationRecovery, ALinkInPlaceOfTheRecoveryFileIsNeitherReadNorWrittenThroug
             if (!sandbox::makeReadOnly(table))
                 return "cannot make the journal read-only";
             StationProcess station({f.work.path(), f.home.path(), f.noLine()});
-            QThread::msleep(5000); // past the splash: the start record is kept
+            if (!station.waitReady()) // the start record is kept by then
+                return "the station never said it was ready";
             const int status = station.stop();
             return status == 0 ? std::string() : "exit status " + std::to_string(status);
         },
