@@ -50,7 +50,7 @@ if [ "${args[0]}" = --build ]; then
     dir=${args[1]}
     echo "build $dir" >>"$STUB_LOG"
     mkdir -p "$dir"
-    printf '#!/bin/sh\nexit 0\n' >"$dir/korvel"
+    printf '#!/bin/sh\necho "korvel $*" >>"$STUB_LOG"\nexit 0\n' >"$dir/korvel"
     # the simulator makes its line and waits to be stopped
     printf '#!/bin/sh\n[ "$1" = --link ] && : >"$2"\nexec sleep 30\n' >"$dir/korvel-sim"
     chmod +x "$dir/korvel" "$dir/korvel-sim"
@@ -130,6 +130,12 @@ if ! grep -qx "docs $repo/build" "$STUB_LOG"; then
 fi
 if ! grep -qx "package $repo/build" "$STUB_LOG"; then
     echo "FAIL: run-tests did not check the package of the plain build"
+    fail=1
+fi
+# The station keeps its tables in the folder run-station names, not in its own default.
+if ! grep -q "^korvel --workdir $KORVEL_WORKDIR " "$STUB_LOG"; then
+    echo "FAIL: run-station starts the station without --workdir $KORVEL_WORKDIR:"
+    grep '^korvel' "$STUB_LOG" || echo "(never started)"
     fail=1
 fi
 if [ "$status" -ne 0 ]; then
