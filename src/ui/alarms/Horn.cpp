@@ -64,10 +64,6 @@ void Horn::setRepeat(std::chrono::milliseconds every) {
     repeat_->setInterval(every);
 }
 
-std::chrono::milliseconds Horn::repeat() const {
-    return repeat_->intervalAsDuration();
-}
-
 Horn::~Horn() {
     if (sink_)
         sink_->stop();

@@ -28,7 +28,6 @@ public:
     // The pause between two tones: two seconds, shorter only in tests.
     static constexpr std::chrono::milliseconds kRepeat{2000};
     void setRepeat(std::chrono::milliseconds every);
-    std::chrono::milliseconds repeat() const;
     // Whether the tone is being repeated now (also without an audio output).
     bool sounding() const { return sounding_; }
     // How many tones were started, for tests and a maintainer.
