@@ -10,6 +10,7 @@
 #include "HistoryDay.h"
 #include "HistoryRules.h"
 #include "HistoryTexts.h"
+#include "MainTexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     }
     std::printf("archive: %d records, %.1f MB\n", records, QFileInfo(path).size() / 1e6);
 
+    const MainTexts mainTexts = MainTexts::defaults();
     std::vector<double> cat, read, first, zoom, rawOpen, drawOnly, setOnly;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
 
         t.start();
         auto day = std::make_shared<HistoryDay>();
-        if (!loadHistoryDay(path, 3, day.get(), &error) || day->size() != records) {
+        if (!loadHistoryDay(path, 3, mainTexts, day.get(), &error) || day->size() != records) {
             std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
             return 1;
         }
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         t.start();
         auto day2 = std::make_shared<HistoryDay>();
-        loadHistoryDay(path, 3, day2.get(), &error);
+        loadHistoryDay(path, 3, mainTexts, day2.get(), &error);
         const double loaded = ms(t);
         chart.showDay(day2, QStringLiteral("Дозатор 3\n11.03.2024"));
         const double shown = ms(t);

@@ -14,7 +14,8 @@ QString HistoryDay::timeLabel(int i) const {
     return cp1251::decode(p, n);
 }
 
-bool loadHistoryDay(const QString& path, int doser, HistoryDay* day, QString* error) {
+bool loadHistoryDay(const QString& path, int doser, const MainTexts& texts, HistoryDay* day,
+                    QString* error) {
     *day = HistoryDay();
     if (doser < 1 || doser > 6) {
         if (error)
@@ -24,7 +25,7 @@ bool loadHistoryDay(const QString& path, int doser, HistoryDay* day, QString* er
     DbfReader reader;
     if (!reader.open(path, nullptr)) {
         if (error)
-            *error = views::unreadableMessage(path);
+            *error = views::unreadableMessage(path, texts);
         return false;
     }
     const QByteArray n = QByteArray::number(doser);
@@ -37,7 +38,7 @@ bool loadHistoryDay(const QString& path, int doser, HistoryDay* day, QString* er
     for (const auto& [index, field] : needed) {
         if (index < 0) {
             if (error)
-                *error = views::missingFieldMessage(path, QString::fromLatin1(field));
+                *error = views::missingFieldMessage(path, QString::fromLatin1(field), texts);
             return false;
         }
     }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+struct MainTexts;
+
 struct HistoryDay {
     int doser = 0;
     QList<double> keys; // the record ordinals 0, 1, 2, ...
@@ -22,4 +24,5 @@ struct HistoryDay {
 // Reads doser n's (1 to 6) fields TIME, ZADn, KORn and VESn from an archive table; records
 // marked deleted are skipped. Returns false with a clear *error when the file is missing, is
 // not a table or lacks one of the fields.
-bool loadHistoryDay(const QString& path, int doser, HistoryDay* day, QString* error);
+bool loadHistoryDay(const QString& path, int doser, const MainTexts& texts, HistoryDay* day,
+                    QString* error);

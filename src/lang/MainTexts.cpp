@@ -24,17 +24,20 @@ const char* const* MainTexts::keyNames(int* count) {
     return textsection::keyNames(kEntries, count);
 }
 
-std::mutex MainTextStore::mutex_;
-std::shared_ptr<const MainTexts> MainTextStore::current_ =
-    std::make_shared<const MainTexts>(MainTexts::defaults());
+MainTextsSlot::MainTextsSlot()
+    : current_(std::make_shared<const MainTexts>(MainTexts::defaults())) {}
 
-std::shared_ptr<const MainTexts> MainTextStore::get() {
+const MainTextsSlot& MainTextsSlot::builtIn() {
+    static const MainTextsSlot slot;
+    return slot;
+}
+
+std::shared_ptr<const MainTexts> MainTextsSlot::get() const {
     std::lock_guard lock(mutex_);
     return current_;
 }
 
-void MainTextStore::set(MainTexts texts) {
-    auto next = std::make_shared<const MainTexts>(std::move(texts));
+void MainTextsSlot::set(std::shared_ptr<const MainTexts> texts) {
     std::lock_guard lock(mutex_);
-    current_ = std::move(next);
+    current_ = std::move(texts);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the main window's language section: captions of its controls and the message
-// texts the rest of the station builds events from. A loaded set never changes; a language
-// switch publishes a new set, so a reader on the poll thread sees all old or all new texts.
+// texts the rest of the station builds events from. A loaded set never changes: the window
+// that loads it hands it to every part that shows its texts, and a language switch hands on a
+// new set whole.
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -136,13 +137,18 @@ struct MainTexts {
     static const char* const* keyNames(int* count);
 };
 
-// The current set of main texts, shared between the user-interface and poll threads.
-class MainTextStore {
+// One set of main texts, read on one thread and replaced whole on another (a language switch
+// on the window thread, read by the poll thread): a reader holds the set of the moment, all
+// old or all new texts, for as long as it needs it. It starts with the built-in texts.
+class MainTextsSlot {
 public:
-    static std::shared_ptr<const MainTexts> get();
-    static void set(MainTexts texts);
+    MainTextsSlot();
+    // A slot that keeps the built-in texts, for a part that is handed no other.
+    static const MainTextsSlot& builtIn();
+    std::shared_ptr<const MainTexts> get() const;
+    void set(std::shared_ptr<const MainTexts> texts);
 
 private:
-    static std::mutex mutex_;
-    static std::shared_ptr<const MainTexts> current_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const MainTexts> current_;
 };

@@ -9,7 +9,7 @@
 #include <QTextStream>
 #include <algorithm>
 
-ComLink::ComLink(ProcessImage& image) : image_(image) {}
+ComLink::ComLink(ProcessImage& image, const MainTextsSlot& texts) : image_(image), texts_(texts) {}
 
 ComLink::~ComLink() = default;
 
@@ -26,7 +26,7 @@ QString ComLink::Initial(int port, int speed) {
     ++openings_;
     // A handle still open would hold the line's lock against its own re-open.
     line_.reset();
-    const auto texts = MainTextStore::get();
+    const auto texts = texts_.get();
     const QString path = devicePath(port);
     int err = 0;
     QString why;

@@ -3,6 +3,8 @@
 // request-answer exchange (Trans), takes an answer apart (Receive) and stores good read
 // answers in the process image. All buffers are fixed; an exchange allocates nothing.
 // One exchange at a time: callers on the user-interface thread pause the poll thread first.
+#include "MainTexts.h"
+
 #include <QString>
 #include <array>
 #include <atomic>
@@ -30,7 +32,8 @@ public:
     static constexpr int kCheckMs = 100;
     static constexpr int kChecks = 3;
 
-    explicit ComLink(ProcessImage& image);
+    // The status and event texts come from texts, the language of the moment.
+    explicit ComLink(ProcessImage& image, const MainTextsSlot& texts = MainTextsSlot::builtIn());
     ~ComLink();
     ComLink(const ComLink&) = delete;
     ComLink& operator=(const ComLink&) = delete;
@@ -90,6 +93,7 @@ private:
     void setOpenError(const QString& why);
 
     ProcessImage& image_;
+    const MainTextsSlot& texts_;
     std::unique_ptr<SerialLine> line_;
     std::atomic<int> portOpen_{0};
     std::atomic<unsigned> openings_{0};

@@ -6,8 +6,9 @@
 
 #include <exception>
 
-TComThread::TComThread(ComLink& link, ProcessImage& image, QObject* parent)
-    : QThread(parent), link_(link), image_(image) {}
+TComThread::TComThread(ComLink& link, ProcessImage& image, const MainTextsSlot& texts,
+                       QObject* parent)
+    : QThread(parent), link_(link), texts_(texts), image_(image) {}
 
 TComThread::~TComThread() {
     stop();
@@ -139,7 +140,7 @@ void TComThread::pollCycle() {
     }
     const unsigned result = link_.result();
     const unsigned opening = link_.openings();
-    const auto texts = MainTextStore::get();
+    const auto texts = texts_.get();
     if (result != ComLink::kGood || !open) {
         // A port that is not open is a failed exchange too: the line is gone (an adapter
         // pulled, a device path missing) and nothing is watched, so the link is lost after

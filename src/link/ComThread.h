@@ -9,6 +9,8 @@
 // (the window thread was busy re-opening it) is no longer true, and the first of each made
 // under a new opening is sent whatever the one before said.
 #include "Colours.h"
+#include "MainTexts.h"
+
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -32,7 +34,9 @@ public:
     static constexpr int kMaxFailures = 4;
     enum LinkState { Unknown = 0, Good = 1, Lost = 2 };
 
-    TComThread(ComLink& link, ProcessImage& image, QObject* parent = nullptr);
+    // The status and event texts come from texts, the language of the moment.
+    TComThread(ComLink& link, ProcessImage& image,
+               const MainTextsSlot& texts = MainTextsSlot::builtIn(), QObject* parent = nullptr);
     ~TComThread() override;
 
     // The steps run after each good answer, in this order. A step that throws is reported
@@ -84,6 +88,7 @@ private:
     bool waitBetweenCycles();
 
     ComLink& link_;
+    const MainTextsSlot& texts_;
     ProcessImage& image_;
     std::function<void()> steps_[4];
     bool stepFailing_[4] = {false, false, false, false};

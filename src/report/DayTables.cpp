@@ -15,27 +15,26 @@ QString dateText(const QDate& date) {
     return stationDate(date);
 }
 
-QString unreadableMessage(const QString& path) {
-    const auto main = MainTextStore::get();
+QString unreadableMessage(const QString& path, const MainTexts& texts) {
     const QString name = QFileInfo(path).fileName();
-    return (dbf::checkTable(path) == dbf::TableCheck::NotATable ? main->lngBadTable
-                                                                : main->lngReadError) +
+    return (dbf::checkTable(path) == dbf::TableCheck::NotATable ? texts.lngBadTable
+                                                                : texts.lngReadError) +
            QLatin1Char(' ') + name;
 }
 
-QString missingFieldMessage(const QString& path, const QString& field) {
-    return MainTextStore::get()->lngNoField + QLatin1Char(' ') + field + QStringLiteral(": ") +
+QString missingFieldMessage(const QString& path, const QString& field, const MainTexts& texts) {
+    return texts.lngNoField + QLatin1Char(' ') + field + QStringLiteral(": ") +
            QFileInfo(path).fileName();
 }
 
 namespace {
 
-bool readTable(const QString& path, const QStringList& names, report::MemTable* out,
-               QString* error) {
+bool readTable(const QString& path, const QStringList& names, const MainTexts& texts,
+               report::MemTable* out, QString* error) {
     DbfReader reader;
     if (!reader.open(path, nullptr)) {
         if (error)
-            *error = unreadableMessage(path);
+            *error = unreadableMessage(path, texts);
         return false;
     }
     std::vector<int> cols;
@@ -43,7 +42,7 @@ bool readTable(const QString& path, const QStringList& names, report::MemTable* 
         const int col = reader.fieldIndex(name.toLatin1().constData());
         if (col < 0) {
             if (error)
-                *error = missingFieldMessage(path, name);
+                *error = missingFieldMessage(path, name, texts);
             return false;
         }
         cols.push_back(col);
@@ -78,15 +77,17 @@ bool readTable(const QString& path, const QStringList& names, report::MemTable* 
 
 } // namespace
 
-bool readDosing(const QString& path, report::MemTable* out, QString* error) {
+bool readDosing(const QString& path, const MainTexts& texts, report::MemTable* out,
+                QString* error) {
     static const QStringList names = {"TIME",     "DAT",     "HOUR", "MIN",    "DOZATOR",
                                       "SKOR_ZAD", "COD_MAT", "VES",  "REG_DOZ"};
-    return readTable(path, names, out, error);
+    return readTable(path, names, texts, out, error);
 }
 
-bool readJournal(const QString& path, report::MemTable* out, QString* error) {
+bool readJournal(const QString& path, const MainTexts& texts, report::MemTable* out,
+                 QString* error) {
     static const QStringList names = {"TIME", "DAT", "REC_STR", "CODZ"};
-    return readTable(path, names, out, error);
+    return readTable(path, names, texts, out, error);
 }
 
 report::MemTable filtered(const report::MemTable& table, const TimeWindow& window) {
@@ -114,7 +115,7 @@ std::vector<ShiftPart> shiftParts(int shift) {
 }
 
 ShiftResult collectShift(const QString& workDir, const QDate& date, int shift,
-                         report::MemTable* out, QString* error) {
+                         const MainTexts& texts, report::MemTable* out, QString* error) {
     const QString dayFile = daily::fileName(workDir, daily::kDosing, date);
     if (!QFileInfo(dayFile).isFile())
         return ShiftResult::MissingDay;
@@ -125,7 +126,7 @@ ShiftResult collectShift(const QString& workDir, const QDate& date, int shift,
         if (part.dayOffset != 0 && !QFileInfo(path).isFile())
             continue;
         report::MemTable day;
-        if (!readDosing(path, &day, error))
+        if (!readDosing(path, texts, &day, error))
             return ShiftResult::ReadError;
         report::MemTable passing = filtered(day, part.window);
         if (first) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+struct MainTexts;
+
 namespace views {
 
 // The date as the views show it (05.03.2010), the same form as the date fields and every
@@ -16,15 +18,16 @@ QString dateText(const QDate& date);
 
 // Why a day's table could not be read, in the station's language (texts of section Main):
 // the file is not a table, or it cannot be read at all.
-QString unreadableMessage(const QString& path);
+QString unreadableMessage(const QString& path, const MainTexts& texts);
 // A table that lacks a field the view reads.
-QString missingFieldMessage(const QString& path, const QString& field);
+QString missingFieldMessage(const QString& path, const QString& field, const MainTexts& texts);
 
 // TIME, DAT, HOUR, MIN, DOZATOR, SKOR_ZAD, COD_MAT, VES, REG_DOZ of every record that is not
 // marked deleted, in record order; DAT as dateText, numbers as decimal text.
-bool readDosing(const QString& path, report::MemTable* out, QString* error);
+bool readDosing(const QString& path, const MainTexts& texts, report::MemTable* out, QString* error);
 // TIME, DAT, REC_STR, CODZ likewise.
-bool readJournal(const QString& path, report::MemTable* out, QString* error);
+bool readJournal(const QString& path, const MainTexts& texts, report::MemTable* out,
+                 QString* error);
 
 // The records of a table that pass a time window (by the TIME field), in record order.
 report::MemTable filtered(const report::MemTable& table, const TimeWindow& window);
@@ -44,6 +47,6 @@ enum class ShiftResult { Ok, MissingDay, ReadError };
 // ascending (records of one code keep their order). The chosen day's table must exist; a
 // missing table of the day before is no error. Nothing is written to disk.
 ShiftResult collectShift(const QString& workDir, const QDate& date, int shift,
-                         report::MemTable* out, QString* error);
+                         const MainTexts& texts, report::MemTable* out, QString* error);
 
 } // namespace views

@@ -24,27 +24,26 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
       archive(
           workDir, [this] { return maxArhDay(); },
           [this](const QString& file) { reportWriteFailure(events_, file); }),
-      recovery_(workDir, {[this](const QString& file, const QString& movedTo) {
-                              reportMovedAside(file, movedTo);
-                          },
-                          [this](int count, const QString& rejectedFile) {
-                              if (events_)
-                                  events_(MainTextStore::get()->lngRecoveryRejected +
-                                              QStringLiteral(" %1, %2").arg(count).arg(
-                                                  QFileInfo(rejectedFile).fileName()),
-                                          kRed);
-                          },
-                          [this](int count) {
-                              if (events_)
-                                  events_(MainTextStore::get()->lngRecovered + QLatin1Char(' ') +
-                                              QString::number(count),
-                                          kBlack);
-                          },
-                          [this](const QString& file) { reportWriteFailure(events_, file); },
-                          [this](const QString& file, const QString& movedTo, DailyWriter::Aside) {
-                              reportMovedAside(file, movedTo);
-                          },
-                          [this] { return maxArhDay(); }}) {
+      recovery_(
+          workDir,
+          {[this](const QString& file, const QString& movedTo) { reportMovedAside(file, movedTo); },
+           [this](int count, const QString& rejectedFile) {
+               if (events_)
+                   events_(texts_.get()->lngRecoveryRejected +
+                               QStringLiteral(" %1, %2").arg(count).arg(
+                                   QFileInfo(rejectedFile).fileName()),
+                           kRed);
+           },
+           [this](int count) {
+               if (events_)
+                   events_(texts_.get()->lngRecovered + QLatin1Char(' ') + QString::number(count),
+                           kBlack);
+           },
+           [this](const QString& file) { reportWriteFailure(events_, file); },
+           [this](const QString& file, const QString& movedTo, DailyWriter::Aside) {
+               reportMovedAside(file, movedTo);
+           },
+           [this] { return maxArhDay(); }}) {
     for (DailyWriter* w : std::initializer_list<DailyWriter*>{&dosing, &journalWriter, &archive})
         w->setAsideReport([this](const QString& file, const QString& movedTo, DailyWriter::Aside) {
             reportMovedAside(file, movedTo);
@@ -112,7 +111,7 @@ void TDM::Arhive() {
 
 void TDM::Jurnal(const QString& text, int code) {
     if (network_.event) {
-        const auto texts = MainTextStore::get();
+        const auto texts = texts_.get();
         const char* kind = "message";
         if (text.startsWith(texts->lngErrWrite))
             kind = "write failure";
@@ -178,8 +177,7 @@ bool TDM::spill(const QString& prefix, const std::vector<DailyWriter::Record>& r
         return false;
     }
     if (events_)
-        events_(MainTextStore::get()->lngKeptSpilled + QLatin1Char(' ') +
-                    QString::number(records.size()),
+        events_(texts_.get()->lngKeptSpilled + QLatin1Char(' ') + QString::number(records.size()),
                 kBlack);
     return true;
 }
@@ -216,7 +214,7 @@ int TDM::saveUnwritten() {
 
 void TDM::VerifyAlarms() {
     // The texts of the moment: a language switch applies to the next message.
-    const auto texts = MainTextStore::get();
+    const auto texts = texts_.get();
     evaluator.VerifyAlarms(image.snapshot(), *texts, [this](const QString& text, QRgb colour) {
         if (events_)
             events_(text, colour);
@@ -224,7 +222,7 @@ void TDM::VerifyAlarms() {
 }
 
 void TDM::reportWriteFailure(const EventSink& sink, const QString& fileName) {
-    const QString text = MainTextStore::get()->lngErrWrite + QLatin1Char(' ') + fileName;
+    const QString text = texts_.get()->lngErrWrite + QLatin1Char(' ') + fileName;
     // A failed journal write has no journal record to be published from.
     if (&sink == &journalFailure_ && network_.event)
         network_.event(text, "write failure");
@@ -234,8 +232,7 @@ void TDM::reportWriteFailure(const EventSink& sink, const QString& fileName) {
 
 void TDM::reportMovedAside(const QString& fileName, const QString& movedTo) {
     if (events_)
-        events_(MainTextStore::get()->lngFileAside + QLatin1Char(' ') +
-                    QFileInfo(fileName).fileName() + QStringLiteral(" -> ") +
-                    QFileInfo(movedTo).fileName(),
+        events_(texts_.get()->lngFileAside + QLatin1Char(' ') + QFileInfo(fileName).fileName() +
+                    QStringLiteral(" -> ") + QFileInfo(movedTo).fileName(),
                 kRed);
 }

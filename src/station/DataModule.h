@@ -10,6 +10,7 @@
 #include "DosingRecorder.h"
 #include "EventQueue.h"
 #include "JournalWriter.h"
+#include "MainTexts.h"
 #include "ProcessImage.h"
 #include "Recovery.h"
 #include "SetpointSend.h"
@@ -46,6 +47,9 @@ public:
     void stopPolling() override;
     void journal(const QString& text, int code) override { Jurnal(text, code); }
     void setMaxArhDay(int days) override { maxArhDay_.store(days); }
+    void setTexts(std::shared_ptr<const MainTexts> texts) override { texts_.set(std::move(texts)); }
+    // The texts of the moment, from any thread.
+    std::shared_ptr<const MainTexts> texts() const { return texts_.get(); }
 
     // The routines by their names.
     QString Initial(int port, int speed) { return link.Initial(port, speed); }
@@ -118,9 +122,10 @@ public:
     SetpointSend& setpointSend() { return setpoints; }
 
 private:
+    MainTextsSlot texts_;
     ProcessImage image;
-    ComLink link{image};
-    TComThread thread{link, image};
+    ComLink link{image, texts_};
+    TComThread thread{link, image, texts_};
     AlarmEvaluator evaluator;
     AlarmStates alarmStates;
     SetpointSend setpoints{link, *this, image};

@@ -2,6 +2,9 @@
 // What the main window drives on the plant side: the serial port, the poll thread and the
 // journal. The data module implements it; window tests use a recording stand-in.
 #include <QString>
+#include <memory>
+
+struct MainTexts;
 
 class Station {
 public:
@@ -21,6 +24,9 @@ public:
     virtual void stopPolling() = 0;
     // Appends one record to the day's journal.
     virtual void journal(const QString& text, int code) = 0;
+    // The texts of the language of the moment, for the events and status texts the plant
+    // side makes; a language switch hands on the new set whole.
+    virtual void setTexts(std::shared_ptr<const MainTexts> texts) = 0;
     // MaxArhDay as the record writers read it when they create a new day's file.
     virtual void setMaxArhDay(int days) = 0;
 };

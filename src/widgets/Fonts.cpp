@@ -71,6 +71,9 @@ double designScale() {
 }
 
 void installFontSubstitutions() {
+    // Application fonts and substitutions belong to Qt's font database, which is one per
+    // process; the faces are added once (adding a file twice registers it twice) and the
+    // substitutions set again on every call, on the window thread.
     static bool added = false;
     const QString dir = QLatin1String(kWineFonts);
     if (!added) {

@@ -180,7 +180,6 @@ private slots:
         installFontSubstitutions();
         QVERIFY2(designFontsPresent(), "Tahoma and MS Sans Serif of fonts-wine are missing");
         QVERIFY(dir_.isValid());
-        MainTextStore::set(MainTexts::defaults());
     }
 
     void stems_data() {

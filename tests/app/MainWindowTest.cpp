@@ -56,8 +56,7 @@ public:
         calls << QStringLiteral("open %1 %2").arg(port).arg(speed) +
                      (device.isEmpty() ? QString() : QLatin1Char(' ') + device);
         open = !failOpen;
-        return open ? MainTextStore::get()->lngCOMOpen
-                    : MainTextStore::get()->lngCOMError + QStringLiteral(" -1");
+        return open ? texts->lngCOMOpen : texts->lngCOMError + QStringLiteral(" -1");
     }
     bool portOpen() const override { return open; }
     void closePort() override { calls << QStringLiteral("close"); }
@@ -70,6 +69,10 @@ public:
         journalRecords.append({text, code});
     }
     void setMaxArhDay(int days) override { calls << QStringLiteral("days %1").arg(days); }
+    // The texts the window handed on last.
+    std::shared_ptr<const MainTexts> texts =
+        std::make_shared<const MainTexts>(MainTexts::defaults());
+    void setTexts(std::shared_ptr<const MainTexts> t) override { texts = std::move(t); }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -135,7 +138,6 @@ private slots:
     }
 
     void init() {
-        MainTextStore::set(MainTexts::defaults());
         work_ = dir_.filePath(QStringLiteral("w%1").arg(QDateTime::currentMSecsSinceEpoch()));
         QDir().mkpath(work_);
         ini_ = work_ + QStringLiteral("/cfg/korvel.ini");
@@ -242,7 +244,7 @@ private slots:
         QCOMPARE(w.windowTitle(),
                  QStringLiteral("Blast furnace charging v") + QLatin1String(kKorvelVersion));
         QCOMPARE(w.btnJurnal->text(), QStringLiteral("Journal"));
-        QCOMPARE(MainTextStore::get()->lngSviazGood, QStringLiteral("Link up"));
+        QCOMPARE(st.texts->lngSviazGood, QStringLiteral("Link up"));
 
         // the ticked item: nothing changes, no window closes, the list stays
         items[1]->trigger();
@@ -262,7 +264,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Hochofenbeschickung v3.7"));
         QCOMPARE(w.btnJurnal->text(), QStringLiteral("Journal DE"));
         QCOMPARE(w.btnUpDown->text(), QStringLiteral("Свернуть")); // deutsch.ini has none
-        QCOMPARE(MainTextStore::get()->lngSviazGood, QStringLiteral("Связь с ШВУ установлена"));
+        QCOMPARE(st.texts->lngSviazGood, QStringLiteral("Связь с ШВУ установлена"));
         w.close();
         QVERIFY(readFile(ini_).contains("Language=deutsch.ini"));
     }

@@ -68,9 +68,6 @@ class TestWindowTexts : public QObject {
         return language.isEmpty() ? QString() : work_ + QLatin1Char('/') + language;
     }
     void useLanguage(const QString& language) {
-        const QString path = langPath(language);
-        MainTextStore::set(path.isEmpty() ? MainTexts::defaults()
-                                          : MainTexts::load(PrivateProfile(path)));
         Settings s;
         s.Language = language;
         QVERIFY(s.save(work_ + QStringLiteral("/korvel.ini")));

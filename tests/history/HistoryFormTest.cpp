@@ -397,18 +397,17 @@ void HistoryFormTest::printErrorIsShownAndOrientationRestored() {
     QPrinter none(QPrinter::HighResolution);
     none.setOutputFormat(QPrinter::PdfFormat);
     QString error;
-    QVERIFY(!printHistoryChart(form->chart(), &none, HistoryFooter{}, &error));
+    QVERIFY(
+        !printHistoryChart(form->chart(), &none, HistoryFooter{}, MainTexts::defaults(), &error));
     QCOMPARE(error, QStringLiteral("Принтер по умолчанию не выбран"));
     // The texts come from the language file, as every other message does.
     MainTexts texts = MainTexts::defaults();
     texts.lngNoPrinter = QStringLiteral("No default printer");
     texts.lngErrWrite = QStringLiteral("Cannot write file");
-    MainTextStore::set(texts);
-    QVERIFY(!printHistoryChart(form->chart(), &none, HistoryFooter{}, &error));
+    QVERIFY(!printHistoryChart(form->chart(), &none, HistoryFooter{}, texts, &error));
     QCOMPARE(error, QStringLiteral("No default printer"));
-    QVERIFY(!printHistoryChart(form->chart(), &printer, HistoryFooter{}, &error));
+    QVERIFY(!printHistoryChart(form->chart(), &printer, HistoryFooter{}, texts, &error));
     QCOMPARE(error, QStringLiteral("Cannot write file ") + printer.outputFileName());
-    MainTextStore::set(MainTexts::defaults());
 }
 
 void HistoryFormTest::closeFreesTheWindow() {

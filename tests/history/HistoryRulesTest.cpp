@@ -5,6 +5,7 @@
 #include "DbfTable.h"
 #include "HistoryDay.h"
 #include "HistoryTexts.h"
+#include "MainTexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -126,7 +127,8 @@ protected:
 TEST_F(HistoryArchive, ReadsTheChosenDosersFieldsInRecordOrder) {
     HistoryDay day;
     QString error;
-    ASSERT_TRUE(loadHistoryDay(path, 3, &day, &error)) << error.toStdString();
+    ASSERT_TRUE(loadHistoryDay(path, 3, MainTexts::defaults(), &day, &error))
+        << error.toStdString();
     ASSERT_EQ(day.size(), 4);
     EXPECT_EQ(day.keys, (QList<double>{0, 1, 2, 3}));
     EXPECT_EQ(day.zad, (QList<double>{1030, 1031, 1032, 1033}));
@@ -141,7 +143,7 @@ TEST_F(HistoryArchive, ReadsTheChosenDosersFieldsInRecordOrder) {
 TEST_F(HistoryArchive, ReadoutIndexRules) {
     HistoryDay day;
     QString error;
-    ASSERT_TRUE(loadHistoryDay(path, 1, &day, &error));
+    ASSERT_TRUE(loadHistoryDay(path, 1, MainTexts::defaults(), &day, &error));
     const HistoryTexts t;
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     // Left of the first point: nothing.
@@ -167,18 +169,18 @@ TEST_F(HistoryArchive, ReadoutIndexRules) {
 TEST_F(HistoryArchive, RejectsBadDoserMissingFileAndForeignTable) {
     HistoryDay day;
     QString error;
-    EXPECT_FALSE(loadHistoryDay(path, 0, &day, &error));
-    EXPECT_FALSE(loadHistoryDay(path, 7, &day, &error));
+    EXPECT_FALSE(loadHistoryDay(path, 0, MainTexts::defaults(), &day, &error));
+    EXPECT_FALSE(loadHistoryDay(path, 7, MainTexts::defaults(), &day, &error));
     error.clear();
-    EXPECT_FALSE(
-        loadHistoryDay(dir.filePath(QStringLiteral("arh_2010_01_06.dbf")), 1, &day, &error));
+    EXPECT_FALSE(loadHistoryDay(dir.filePath(QStringLiteral("arh_2010_01_06.dbf")), 1,
+                                MainTexts::defaults(), &day, &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A journal table has no ZADn fields.
     const QString jur = daily::fileName(dir.path(), daily::kJournal, QDate(2010, 1, 5));
     ASSERT_TRUE(dbf::create(jur, daily::journalFields(), &error));
     error.clear();
-    EXPECT_FALSE(loadHistoryDay(jur, 1, &day, &error));
+    EXPECT_FALSE(loadHistoryDay(jur, 1, MainTexts::defaults(), &day, &error));
     EXPECT_EQ(error.toStdString(), "В таблице нет поля ZAD1: jur_2010_01_05.dbf");
     EXPECT_EQ(day.size(), 0);
 
@@ -188,6 +190,6 @@ TEST_F(HistoryArchive, RejectsBadDoserMissingFileAndForeignTable) {
     junk.write("this is not a table");
     junk.close();
     error.clear();
-    EXPECT_FALSE(loadHistoryDay(junk.fileName(), 1, &day, &error));
+    EXPECT_FALSE(loadHistoryDay(junk.fileName(), 1, MainTexts::defaults(), &day, &error));
     EXPECT_EQ(error.toStdString(), "Файл повреждён, это не таблица: junk.dbf");
 }

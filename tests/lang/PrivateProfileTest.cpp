@@ -144,18 +144,21 @@ TEST(MainTexts, OnlyTheKeysInTheFileChange) {
     EXPECT_EQ(loaded.lngSviazGood, QString("Связь с ШВУ установлена"));
 }
 
-TEST(MainTexts, StoreHandsOutWholeSets) {
+TEST(MainTexts, SlotHandsOutWholeSets) {
+    MainTextsSlot slot;
+    EXPECT_EQ(slot.get()->lngRKO1, MainTexts::defaults().lngRKO1);
     MainTexts a = MainTexts::defaults();
     a.lngRKO1 = "A1";
     a.lngRTP2 = "A2";
-    MainTextStore::set(a);
-    const auto held = MainTextStore::get();
+    slot.set(std::make_shared<const MainTexts>(a));
+    const auto held = slot.get();
     MainTexts b = MainTexts::defaults();
     b.lngRKO1 = "B1";
     b.lngRTP2 = "B2";
-    MainTextStore::set(b);
+    slot.set(std::make_shared<const MainTexts>(b));
     // a reader keeps the set it took, whole, while a switch publishes the next one
     EXPECT_EQ(held->lngRKO1 + held->lngRTP2, QString("A1A2"));
-    EXPECT_EQ(MainTextStore::get()->lngRKO1 + MainTextStore::get()->lngRTP2, QString("B1B2"));
-    MainTextStore::set(MainTexts::defaults());
+    EXPECT_EQ(slot.get()->lngRKO1 + slot.get()->lngRTP2, QString("B1B2"));
+    // the built-in slot is another slot: nothing set here reaches it
+    EXPECT_EQ(MainTextsSlot::builtIn().get()->lngRKO1, MainTexts::defaults().lngRKO1);
 }

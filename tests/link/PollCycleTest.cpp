@@ -126,6 +126,31 @@ TEST(Supervision, LostDisplayBlinksAndStaysRed) {
                                               "event " + kBadEvent, "icon 2", "icon 3"}));
 }
 
+// Each link speaks the language it was handed, and a switch reaches its next message: two
+// links in one process, one of them switched to English between its cycles.
+TEST(Supervision, TheLinkSpeaksTheTextsItWasHanded) {
+    MainTextsSlot english;
+    MainTexts t = MainTexts::defaults();
+    t.lngSviazGood = "Link up";
+    t.lngSviazBad = "Link lost";
+    Plant plant;
+    plant.script = "GSSSSG";
+    ProcessImage image;
+    ComLink link{image, english};
+    link.attach(std::make_unique<FakeLine>(plant.responder()));
+    TComThread thread{link, image, english};
+    Recorder rec{thread};
+    Rig russian("GSSSSG");
+
+    thread.pollCycle();
+    english.set(std::make_shared<const MainTexts>(t));
+    for (int i = 0; i < 5; ++i)
+        thread.pollCycle();
+    russian.cycles(6);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{kGoodEvent, "Link lost ff0000", "Link up ff"}));
+    EXPECT_EQ(russian.rec.events, (std::vector<std::string>{kGoodEvent, kBadEvent, kGoodEvent}));
+}
+
 // A cycle that changes nothing tells the windows nothing; what changes is told once. A new
 // opening of the port tells the status and icon again: the opening wrote its own text.
 TEST(Supervision, OnlyChangesAreTold) {

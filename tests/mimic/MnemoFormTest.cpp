@@ -75,8 +75,8 @@ void TestMnemoForm::designSizeAndStartState() {
     QCOMPARE(form.findChild<TMyShape*>("ledNull5")->Shape(), stMyTriangleRight); // doser 1
     QCOMPARE(form.findChild<TMyShape*>("ledDoza3")->size(), QSize(11, 13));
     QVERIFY(!form.findChild<QWidget*>("pan11")->isVisibleTo(&form));
-    QCOMPARE(form.findChild<QLabel*>("pan21")->text(), MainTextStore::get()->lngRKO1);
-    QCOMPARE(form.findChild<QLabel*>("pan22")->text(), MainTextStore::get()->lngRTP2);
+    QCOMPARE(form.findChild<QLabel*>("pan21")->text(), MainTexts::defaults().lngRKO1);
+    QCOMPARE(form.findChild<QLabel*>("pan22")->text(), MainTexts::defaults().lngRTP2);
 }
 
 void TestMnemoForm::numberFormats_data() {

@@ -8,7 +8,7 @@
 class QuietStation : public Station {
 public:
     void setDevice(const QString&) override {}
-    QString openPort(int, int) override { return MainTextStore::get()->lngCOMOpen; }
+    QString openPort(int, int) override { return texts_->lngCOMOpen; }
     bool portOpen() const override { return true; }
     void closePort() override {}
     void startPolling() override {}
@@ -17,4 +17,9 @@ public:
     void stopPolling() override {}
     void journal(const QString&, int) override {}
     void setMaxArhDay(int) override {}
+    void setTexts(std::shared_ptr<const MainTexts> texts) override { texts_ = std::move(texts); }
+
+private:
+    std::shared_ptr<const MainTexts> texts_ =
+        std::make_shared<const MainTexts>(MainTexts::defaults());
 };

@@ -27,6 +27,7 @@ struct LoggingStation : Station {
     void stopPolling() override {}
     void journal(const QString&, int) override {}
     void setMaxArhDay(int) override {}
+    void setTexts(std::shared_ptr<const MainTexts>) override {}
 };
 
 const SetpointSend::Block1 kBlock1 = {0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01};

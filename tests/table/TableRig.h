@@ -41,6 +41,7 @@ public:
     void stopPolling() override {}
     void journal(const QString&, int) override {}
     void setMaxArhDay(int) override {}
+    void setTexts(std::shared_ptr<const MainTexts>) override {}
 
 private:
     EventLog& log_;

@@ -63,7 +63,8 @@ protected:
     QStringList times(int shift, ShiftResult expected = ShiftResult::Ok) {
         report::MemTable t;
         QString error;
-        EXPECT_EQ(collectShift(dir.path(), day, shift, &t, &error), expected);
+        EXPECT_EQ(collectShift(dir.path(), day, shift, MainTexts::defaults(), &t, &error),
+                  expected);
         QStringList out;
         for (int r = 0; r < int(t.rows.size()); ++r)
             out << t.value(r, "DAT").left(2) + " " + t.value(r, "TIME");
@@ -111,7 +112,7 @@ TEST_F(ShiftRecords, SortedByCodeKeepingRecordOrderAndNothingWritten) {
     const QStringList filesBefore = folderNames(dir.path());
     report::MemTable t;
     QString error;
-    ASSERT_EQ(collectShift(dir.path(), day, 0, &t, &error), ShiftResult::Ok);
+    ASSERT_EQ(collectShift(dir.path(), day, 0, MainTexts::defaults(), &t, &error), ShiftResult::Ok);
     QStringList order;
     for (int r = 0; r < int(t.rows.size()); ++r)
         order << t.value(r, "COD_MAT") + "/" + t.value(r, "VES");
@@ -129,7 +130,8 @@ TEST_F(ShiftRecords, DamagedDayTableIsAReadError) {
     f.close();
     report::MemTable t;
     QString error;
-    EXPECT_EQ(collectShift(dir.path(), day, 1, &t, &error), ShiftResult::ReadError);
+    EXPECT_EQ(collectShift(dir.path(), day, 1, MainTexts::defaults(), &t, &error),
+              ShiftResult::ReadError);
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -161,14 +163,12 @@ TEST(DayTables, UnreadableTablesAreReportedInTheStationsLanguage) {
          "The table has no field HOUR: jur_2010_03_05.dbf"},
     };
     for (const auto& c : cases) {
-        MainTextStore::set(c.texts);
-        EXPECT_FALSE(readDosing(dosing, &t, &error));
+        EXPECT_FALSE(readDosing(dosing, c.texts, &t, &error));
         EXPECT_EQ(error.toStdString(), c.damaged);
         // A journal read as a dosing table lacks the dosing fields.
-        EXPECT_FALSE(readDosing(journal, &t, &error));
+        EXPECT_FALSE(readDosing(journal, c.texts, &t, &error));
         EXPECT_EQ(error.toStdString(), c.noField);
     }
-    MainTextStore::set(MainTexts::defaults());
 }
 
 TEST(DayTables, DosingRecordsReadAsPrinted) {
@@ -177,7 +177,8 @@ TEST(DayTables, DosingRecordsReadAsPrinted) {
     writeDosing(dir.path(), day, {{"14:05:09", "07", 1234, "Manual", 6, 1500}});
     report::MemTable t;
     QString error;
-    ASSERT_TRUE(readDosing(daily::fileName(dir.path(), daily::kDosing, day), &t, &error))
+    ASSERT_TRUE(readDosing(daily::fileName(dir.path(), daily::kDosing, day), MainTexts::defaults(),
+                           &t, &error))
         << error.toStdString();
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(t.rows[0], (QStringList{"14:05:09", "05.03.2010", "14", "5", "6", "1500", "07",

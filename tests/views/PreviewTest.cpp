@@ -364,15 +364,14 @@ private slots:
         }
         QVERIFY(QFileInfo(dir.filePath("printed.pdf")).size() > 0);
 
-        // The text comes from the language file.
+        // The text comes from the language of the window that opened the preview.
         MainTexts texts = MainTexts::defaults();
         texts.lngNoPrinter = QStringLiteral("No default printer");
         texts.lngError = QStringLiteral("Error");
-        MainTextStore::set(texts);
+        form.setMainTexts(texts);
         hooks.messages.clear();
         hooks.onPrintDialog = cases[0].choose;
         form.frSpeedButton10Click();
-        MainTextStore::set(MainTexts::defaults());
         QCOMPARE(hooks.messages, QStringList{"Error: No default printer"});
     }
 

@@ -98,7 +98,7 @@ private slots:
         StationRoot root({work.path(), device, config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
         const TComThread& poll = root.dataModule().pollSignals();
-        const auto texts = MainTextStore::get();
+        const auto texts = root.dataModule().texts();
         const QString portError = texts->lngCOMError + QStringLiteral(" -1");
         QTRY_VERIFY_WITH_TIMEOUT(poll.linkState() == TComThread::Good, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(form.StatLabel->text(), texts->lngSviazGood, 5000);
@@ -159,7 +159,7 @@ private slots:
         StationRoot root(
             {work.path(), work.filePath("ttyGONE"), config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
-        const QString portError = MainTextStore::get()->lngCOMError + QStringLiteral(" -1");
+        const QString portError = root.dataModule().texts()->lngCOMError + QStringLiteral(" -1");
         QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
                  qPrintable(describe(form.StatLabel)));
         QTest::qWait(10000);
@@ -191,7 +191,7 @@ private slots:
         StationRoot root({work.path(), device, config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
         const QString advice =
-            MainTextStore::get()->lngCOMGroup.arg(device, name); // "Нет доступа к ..."
+            root.dataModule().texts()->lngCOMGroup.arg(device, name); // "Нет доступа к ..."
         const auto adviceLines = [&] {
             int n = 0;
             for (int i = 0; i < form.events->size(); ++i)
@@ -213,7 +213,8 @@ private slots:
                                          [&groups] { return groups; }});
         form.reopenPort();
         QTRY_COMPARE_WITH_TIMEOUT(adviceLines(), 1, 2000);
-        QCOMPARE(form.StatLabel->text(), MainTextStore::get()->lngCOMError + QStringLiteral(" -1"));
+        QCOMPARE(form.StatLabel->text(),
+                 root.dataModule().texts()->lngCOMError + QStringLiteral(" -1"));
         groups.push_back(st.st_gid);
         form.reopenPort();
         QTest::qWait(200);

@@ -67,7 +67,7 @@ TEST(StationRecords, AJournalThatFailsFromTheStartShowsItsLine) {
         QApplication app(argc, argv);
         StationRoot root(
             {work.path(), work.path() + "/no-such-line", homes.config.filePath("korvel.ini"), {}});
-        const QString failure = MainTextStore::get()->lngErrWrite;
+        const QString failure = root.dataModule().texts()->lngErrWrite;
         const EventList& events = *root.mainForm().events;
         auto shown = [&] {
             for (int i = 0; i < events.size(); ++i)
@@ -83,7 +83,7 @@ TEST(StationRecords, AJournalThatFailsFromTheStartShowsItsLine) {
         QStringList lines;
         for (int i = 0; i < events.size(); ++i)
             lines << events.at(i).text;
-        f.check(lines.join('\n').contains(MainTextStore::get()->lngPuskPrg),
+        f.check(lines.join('\n').contains(root.dataModule().texts()->lngPuskPrg),
                 "no start line: " + lines.join(" | ").toStdString());
         root.mainForm().close();
         return f.text();
@@ -163,7 +163,7 @@ TEST(StationRecords, RecordsUnwrittenAtExitAreWrittenToTheirDaysAtTheNextStart) 
     EXPECT_EQ(r.number(2, 3), 2);
     {
         std::lock_guard lock(eventsLock);
-        EXPECT_EQ(events, QStringList{MainTextStore::get()->lngRecovered + " 3"});
+        EXPECT_EQ(events, QStringList{dm.texts()->lngRecovered + " 3"});
     }
     EXPECT_FALSE(QFile::exists(recovery::filePath(work.path())));
     // Nothing is written twice at the start after that.
@@ -234,7 +234,8 @@ TEST(StationRecords, EveryJournalledTextSurvivesWindows1251) {
     dm.recoverUnwritten();
     ASSERT_TRUE(dm.waitRecovered(10000));
     std::lock_guard hold(lock);
-    const MainTexts& t = *MainTextStore::get();
+    const auto texts = dm.texts();
+    const MainTexts& t = *texts;
     for (const QString& made : {t.lngFileAside, t.lngRecoveryRejected, t.lngRecovered})
         EXPECT_EQ(said.filter(made + ' ').size(), 1) << made.toStdString();
     for (const QString& text : said)

@@ -91,6 +91,8 @@ TActiveAlarmsForm::TActiveAlarmsForm(AlarmStates& states, const QString& langFil
 void TActiveAlarmsForm::LoadLanguage(const QString& langFilePath) {
     texts_ = langFilePath.isEmpty() ? AlarmTexts::defaults()
                                     : AlarmTexts::load(PrivateProfile(langFilePath));
+    main_ = langFilePath.isEmpty() ? MainTexts::defaults()
+                                   : MainTexts::load(PrivateProfile(langFilePath));
     setWindowTitle(texts_.ActiveAlarmsForm);
     labName->setText(texts_.ActiveAlarmsForm);
     grdAlarms->setHorizontalHeaderLabels(
@@ -109,7 +111,6 @@ void TActiveAlarmsForm::RefreshTimerTimer() {
 
 void TActiveAlarmsForm::fill() {
     shown_ = states_.revision();
-    const auto main = MainTextStore::get();
     // The selection follows the alarms, not the row numbers.
     std::vector<int> selected;
     for (const QModelIndex& i : grdAlarms->selectionModel()->selectedRows())
@@ -128,7 +129,7 @@ void TActiveAlarmsForm::fill() {
         const QColor colour = e.state == AlarmState::ActiveUnacknowledged    ? activeColour()
                               : e.state == AlarmState::ClearedUnacknowledged ? clearedColour()
                                                                              : QColor(Qt::black);
-        const QString cells[4] = {moment(e.came), moment(e.cleared), AlarmStates::text(e.id, *main),
+        const QString cells[4] = {moment(e.came), moment(e.cleared), AlarmStates::text(e.id, main_),
                                   state};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

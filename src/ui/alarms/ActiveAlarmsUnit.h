@@ -4,6 +4,7 @@
 // unacknowledged rows red (active) or dark red (cleared), acknowledged rows black.
 // "Квитировать" (Space) acknowledges the selected rows, "Квитировать все" every row.
 #include "AlarmTexts.h"
+#include "MainTexts.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -49,6 +50,7 @@ private:
     AlarmStates& states_;
     Acknowledged acknowledged_;
     AlarmTexts texts_;
+    MainTexts main_ = MainTexts::defaults(); // the alarms' texts, in the window's language
     std::uint64_t shown_ = ~std::uint64_t(0);
     std::vector<int> rowIds_;
 };

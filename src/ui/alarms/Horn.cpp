@@ -14,6 +14,10 @@
 #include <cmath>
 
 namespace {
+// Qt's message handler is one per process and a plain function without a context, so the
+// handler it had is kept here. The filter is installed only around the one call that asks
+// for the audio device, and the handler before it is put back at once; messages of other
+// threads meanwhile pass through it unchanged.
 QtMessageHandler previousHandler = nullptr;
 
 // The audio back end's own complaint about a missing sound server is left out: the horn

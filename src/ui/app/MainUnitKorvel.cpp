@@ -317,7 +317,7 @@ void TMainFormKorvel::FormCreate() {
     // 10. the link-lost icon until the first good answer
     composeStatusIcon(ImageList1::LinkLost);
     // 11. the start event
-    AvariaMemo(MainTextStore::get()->lngPuskPrg, colours::kBlack);
+    AvariaMemo(texts_->lngPuskPrg, colours::kBlack);
 }
 
 void TMainFormKorvel::closeEvent(QCloseEvent* event) {
@@ -334,7 +334,7 @@ void TMainFormKorvel::FormClose() {
     station_.stopPolling();
     deliverQueuedEvents();
     // The exit goes to the journal only, not to the event list.
-    station_.journal(MainTextStore::get()->lngExitPrg, 2);
+    station_.journal(texts_->lngExitPrg, 2);
     // The exit record is already in the journal; a settings file that cannot be written is
     // told on the error output, and the station still closes.
     if (!settings_.save(paths_.settingsFile))
@@ -385,9 +385,8 @@ void TMainFormKorvel::mnuLangClick(QAction* item) {
     setLanguageTick(item, true);
     LoadLanguage(langFilePath());
     events->clear();
-    const auto texts = MainTextStore::get();
-    btnUpDown->setText(EventPanel->height() == kCollapsed ? texts->lngRazvernut
-                                                          : texts->lngSvernut);
+    btnUpDown->setText(EventPanel->height() == kCollapsed ? texts_->lngRazvernut
+                                                          : texts_->lngSvernut);
 }
 
 void TMainFormKorvel::LoadLanguage(const QString& path) {
@@ -427,8 +426,9 @@ void TMainFormKorvel::LoadLanguage(const QString& path) {
     mnuAlarms->setIconText(alarmTexts_.btnAlarms);
     mnuHornOff->setText(alarmTexts_.btnHornOff);
     mnuAckAll->setText(alarmTexts_.btnAckAll);
-    // The message texts are published as one set for the poll thread.
-    MainTextStore::set(std::move(t));
+    // The message texts go as one set to the plant side, read on the poll thread.
+    texts_ = std::make_shared<const MainTexts>(std::move(t));
+    station_.setTexts(texts_);
 }
 
 void TMainFormKorvel::setAlarms(AlarmStates& states) {
@@ -466,9 +466,8 @@ void TMainFormKorvel::AlarmTimerTimer() {
 }
 
 void TMainFormKorvel::reportAcknowledged(const std::vector<int>& ids) {
-    const auto texts = MainTextStore::get();
     for (int id : ids)
-        AvariaMemo(alarmTexts_.lngAcked + QLatin1Char(' ') + AlarmStates::text(id, *texts),
+        AvariaMemo(alarmTexts_.lngAcked + QLatin1Char(' ') + AlarmStates::text(id, *texts_),
                    colours::kBlack);
     if (horn_)
         horn_->update();
@@ -589,7 +588,7 @@ void TMainFormKorvel::btnClearClick() {
 }
 
 void TMainFormKorvel::btnUpDownClick() {
-    const auto texts = MainTextStore::get();
+    const auto texts = texts_;
     if (EventPanel->height() == kCollapsed) {
         EventPanel->setFixedHeight(kExpanded);
         btnUpDown->setIcon(ImageList1::icon(ImageList1::Collapse));

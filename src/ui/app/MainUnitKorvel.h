@@ -2,6 +2,7 @@
 // TMainFormKorvel, the main window: an MDI frame with the menus, the tool bar of the views,
 // the attention button and the link status panel on top, and the event panel below.
 #include "AlarmTexts.h"
+#include "MainTexts.h"
 #include "Settings.h"
 
 #include <QMainWindow>
@@ -92,6 +93,8 @@ public:
     void btnUpDownClick();
     void btnAttentionClick();
     void LoadLanguage(const QString& path);
+    // The texts of section Main the window loaded last, for the windows it opens.
+    const MainTexts& mainTexts() const { return *texts_; }
 
     // Event reporting from either thread: the list line on top (red for exactly #FF0000),
     // then the journal record, on this window's thread and in the order of the calls.
@@ -198,6 +201,9 @@ private:
     bool closed_ = false;
     AlarmStates* alarmStates_ = nullptr;
     AlarmTexts alarmTexts_;
+    // The texts of section Main in the language of the moment; LoadLanguage replaces the set.
+    std::shared_ptr<const MainTexts> texts_ =
+        std::make_shared<const MainTexts>(MainTexts::defaults());
     std::unique_ptr<HornLogic> hornLogic_;
     Horn* horn_ = nullptr;
     bool blinkOn_ = false;

@@ -3,6 +3,7 @@
 #include "ClampSpinEdit.h"
 #include "Language.h"
 #include "MainTexts.h"
+#include "PrivateProfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -116,13 +117,12 @@ TOptForm::TOptForm(Settings& settings, const QString& workDir, QWidget* parent)
 }
 
 QString TOptForm::noSpeedText() const {
-    const auto texts = MainTextStore::get();
     const QString unit = QLatin1Char(' ') + labBits->text();
     QStringList rates;
     for (int rate : Settings::kRates)
         rates << QString::number(rate);
-    return texts->lngNoSpeed + QLatin1Char(' ') + QString::number(settings_.ComSpeed) + unit +
-           QLatin1Char('\n') + texts->lngChooseSpeed + QLatin1Char(' ') +
+    return main_.lngNoSpeed + QLatin1Char(' ') + QString::number(settings_.ComSpeed) + unit +
+           QLatin1Char('\n') + main_.lngChooseSpeed + QLatin1Char(' ') +
            rates.join(QStringLiteral(", ")) + unit;
 }
 
@@ -139,6 +139,7 @@ void TOptForm::showEvent(QShowEvent* e) {
 }
 
 void TOptForm::LoadLanguage(const QString& path) {
+    main_ = MainTexts::load(PrivateProfile(path));
     const LangSection s(path, QStringLiteral("Option"));
     setWindowTitle(s.text(QStringLiteral("OptForm"), QStringLiteral("Настройки")));
     grpCOM->setTitle(s.text(QStringLiteral("grpCOM"), QStringLiteral("COM-порт")));

@@ -1,6 +1,7 @@
 #pragma once
 // TOptForm, the settings dialog: port, line speed and days to keep; the settings' device, when
 // one is set, shown read-only above the port list.
+#include "MainTexts.h"
 #include "Settings.h"
 
 #include <QDialog>
@@ -63,4 +64,6 @@ private:
 
     Settings& settings_;
     QString workDir_;
+    // The messages of section Main, in the dialog's language.
+    MainTexts main_ = MainTexts::defaults();
 };

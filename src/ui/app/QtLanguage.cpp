@@ -26,6 +26,10 @@ void installQtLanguage(const QString& fileName) {
     // of QTime::toString and QDate::toString), never with the default locale.
     QLocale::setDefault(QLocale(language));
 
+    // Qt keeps its translators and its default locale for the whole process (there is one
+    // application object), so what this installs is process-wide by Qt's design, not by
+    // choice. The one translator installed last is kept here so that a switch replaces it;
+    // only the window thread switches.
     static QTranslator* current = nullptr;
     if (current) {
         QCoreApplication::removeTranslator(current);

@@ -9,6 +9,7 @@
 #include "HistoryRules.h"
 #include "HistoryTexts.h"
 #include "MainTexts.h"
+#include "PrivateProfile.h"
 #include "ReportPainter.h"
 
 #include <QApplication>
@@ -37,16 +38,16 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
         return fail(kHistoryExportBadArgument, message, QStringLiteral("Не задан файл PDF"));
 
     const HistoryTexts texts = HistoryTexts::load(langFilePath);
+    const MainTexts main = MainTexts::load(PrivateProfile(langFilePath));
     const QLocale locale;
     const QString path = daily::fileName(workDir, daily::kArchive, date);
     if (!QFileInfo(path).isFile())
         return fail(kHistoryExportMissingDay, message,
-                    history::missingFileMessage(texts.labName, date,
-                                                MainTextStore::get()->lngAbsent, locale));
+                    history::missingFileMessage(texts.labName, date, main.lngAbsent, locale));
 
     auto day = std::make_shared<HistoryDay>();
     QString error;
-    if (!loadHistoryDay(path, doser, day.get(), &error))
+    if (!loadHistoryDay(path, doser, main, day.get(), &error))
         return fail(kHistoryExportUnreadable, message, error);
 
     HistoryChart chart;
@@ -55,7 +56,7 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
     chart.showDay(day, history::doserItemText(texts.lngDozator, doser) + QLatin1Char('\n') +
                            stationDate(date, locale));
 
-    if (!report::checkWritable(pdfPath, &error))
+    if (!report::checkWritable(pdfPath, main, &error))
         return fail(kHistoryExportWriteFailed, message, error);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -63,7 +64,7 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(texts.HistoryForm);
     if (!printHistoryChart(&chart, &printer,
-                           HistoryFooter::make(texts, QDateTime::currentDateTime()), &error))
+                           HistoryFooter::make(texts, QDateTime::currentDateTime()), main, &error))
         return fail(kHistoryExportWriteFailed, message, error);
     if (message)
         *message = pdfPath;

@@ -34,7 +34,7 @@ HistoryFooter HistoryFooter::make(const HistoryTexts& texts, const QDateTime& wh
 }
 
 bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFooter& footer,
-                       QString* error) {
+                       const MainTexts& texts, QString* error) {
     const QPageLayout::Orientation saved = printer->pageLayout().orientation();
     printer->setPageOrientation(QPageLayout::Landscape);
     bool ok = true;
@@ -43,7 +43,7 @@ bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFoot
         QCPPainter painter;
         if (!painter.begin(printer)) {
             ok = false;
-            why = report::printFailure(*printer);
+            why = report::printFailure(*printer, texts);
         } else {
             painter.setMode(QCPPainter::pmVectorized);
             painter.setMode(QCPPainter::pmNoCaching);
@@ -53,11 +53,11 @@ bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFoot
             if (printer->printerState() == QPrinter::Error) {
                 printer->abort();
                 ok = false;
-                why = MainTextStore::get()->lngNotPrinted;
+                why = texts.lngNotPrinted;
             }
             if (!painter.end() && ok) {
                 ok = false;
-                why = report::printFailure(*printer);
+                why = report::printFailure(*printer, texts);
             }
         }
     }

@@ -8,6 +8,7 @@
 class HistoryChart;
 class QPrinter;
 struct HistoryTexts;
+struct MainTexts;
 
 // The footer line under the chart: the moment printed at the left, "Стр. 1 из 1" at the right.
 struct HistoryFooter {
@@ -17,6 +18,6 @@ struct HistoryFooter {
 };
 
 // Switches the printer to landscape, prints one page and restores the printer's
-// orientation in every case. On failure the job is aborted and *error says why.
+// orientation in every case. On failure the job is aborted and *error says why, in texts.
 bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFooter& footer,
-                       QString* error);
+                       const MainTexts& texts, QString* error);

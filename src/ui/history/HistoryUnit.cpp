@@ -10,6 +10,7 @@
 #include "HistoryPrint.h"
 #include "HistoryRules.h"
 #include "MainTexts.h"
+#include "PrivateProfile.h"
 #include "ViewHooks.h"
 
 #include <QApplication>
@@ -147,6 +148,7 @@ THistoryForm::~THistoryForm() = default;
 
 void THistoryForm::LoadLanguage(const QString& langFilePath) {
     texts_ = HistoryTexts::load(langFilePath);
+    main_ = MainTexts::load(PrivateProfile(langFilePath));
     setWindowTitle(texts_.HistoryForm);
     labName->setText(texts_.labName);
     btnClose->setText(texts_.btnClose);
@@ -173,8 +175,7 @@ void THistoryForm::DateEdit1Change() {
     DBChart1->clearDay();
     const QLocale locale = QLocale::system();
     if (!QFileInfo(path).isFile()) {
-        showError(history::missingFileMessage(texts_.labName, date, MainTextStore::get()->lngAbsent,
-                                              locale));
+        showError(history::missingFileMessage(texts_.labName, date, main_.lngAbsent, locale));
         return;
     }
 
@@ -194,7 +195,7 @@ void THistoryForm::DateEdit1Change() {
     letPaintsRun();
     auto day = std::make_shared<HistoryDay>();
     QString error;
-    const bool ok = loadHistoryDay(path, doser, day.get(), &error);
+    const bool ok = loadHistoryDay(path, doser, main_, day.get(), &error);
     letPaintsRun();
     if (ok)
         DBChart1->showDay(day,
@@ -240,8 +241,9 @@ void THistoryForm::btnPrintClick() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = printHistoryChart(
-        DBChart1, printer, HistoryFooter::make(texts_, QDateTime::currentDateTime()), &error);
+    const bool ok =
+        printHistoryChart(DBChart1, printer,
+                          HistoryFooter::make(texts_, QDateTime::currentDateTime()), main_, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
         showError(error);
@@ -261,5 +263,5 @@ void THistoryForm::closeEvent(QCloseEvent* event) {
 
 void THistoryForm::showError(const QString& text) {
     // The same box as the protocol's and the journal's missing day.
-    ViewHooks::defaults().message(this, MainTextStore::get()->lngError, text);
+    ViewHooks::defaults().message(this, main_.lngError, text);
 }

@@ -2,6 +2,7 @@
 // The history window: one doser's set dose, corrected setpoint and current weight over a
 // chosen day from the weight archive, with zoom, a readout under the pointer and printing.
 #include "HistoryTexts.h"
+#include "MainTexts.h"
 
 #include <QWidget>
 #include <functional>
@@ -51,6 +52,8 @@ private:
 
     QString workDir_;
     HistoryTexts texts_;
+    // The messages of section Main, in the window's language.
+    MainTexts main_ = MainTexts::defaults();
     DeskFactory deskFactory_;
     QPrinter* printer_ = nullptr;
     std::unique_ptr<QPrinter> ownPrinter_;

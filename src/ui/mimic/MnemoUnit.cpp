@@ -9,6 +9,7 @@
 #include "MimicLogic.h"
 #include "MimicWidgets.h"
 #include "MyShape.h"
+#include "PrivateProfile.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -180,12 +181,12 @@ void TMnemoForm::LoadLanguage(const QString& path) {
     apply("labNeBigBun2", "Неисправность уровнемера", false, {"labNeBigBunDown"});
     apply("labAvrBigBunDown", "Авария вибропитателя", false);
 
-    // The section names come from the main window's texts as they stand now.
-    const auto mainTexts = MainTextStore::get();
-    pan11->setText(mainTexts->lngRKO1);
-    pan21->setText(mainTexts->lngRKO1);
-    pan12->setText(mainTexts->lngRTP2);
-    pan22->setText(mainTexts->lngRTP2);
+    // The section names are texts of section Main of the same language.
+    const MainTexts mainTexts = MainTexts::load(PrivateProfile(path));
+    pan11->setText(mainTexts.lngRKO1);
+    pan21->setText(mainTexts.lngRKO1);
+    pan12->setText(mainTexts.lngRTP2);
+    pan22->setText(mainTexts.lngRTP2);
     fitLabels();
 }
 

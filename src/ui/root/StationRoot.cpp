@@ -167,7 +167,7 @@ void StationRoot::startPublishing(const Options& options) {
     if (!options.mqtt.isEmpty())
         config.url = options.mqtt;
     const mqtt::Checked checked = mqtt::check(config, options.settingsFile);
-    const auto texts = MainTextStore::get();
+    const auto texts = dm_.texts();
     if (!checked.why.isEmpty()) {
         erroroutput::write(erroroutput::Warning,
                            "korvel: publishing to the MQTT broker is off: " + checked.why);
@@ -188,7 +188,7 @@ void StationRoot::startPublishing(const Options& options) {
     // the station's own affair, not the plant's: its trouble is a message (journal code 0),
     // never an alarm among the plant's.
     network_ = std::make_unique<mqtt::PlantPublisher>(o, [this](const mqtt::News& news) {
-        const auto t = MainTextStore::get();
+        const auto t = dm_.texts();
         switch (news.kind) {
         case mqtt::News::Kind::Stopped:
             main_->AvariaMemo(t->lngMqttStopped + QLatin1Char(' ') + news.why, colours::kBlack);

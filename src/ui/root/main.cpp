@@ -130,7 +130,6 @@ bool exportNow(QDateTime* now, QString* error) {
 int runExport(CommandLine cl, const QString& workDir) {
     const Settings settings = Settings::load();
     const QString langPath = lang::filePath(workDir, settings.Language);
-    MainTextStore::set(MainTexts::load(PrivateProfile(langPath)));
     QString message;
     if (cl.last) {
         QDateTime now;
@@ -150,7 +149,7 @@ int runExport(CommandLine cl, const QString& workDir) {
     if (inFolder) {
         pdf = views::createReportFile(
             cl.pdf, views::reportFileName(cl.exportKind, cl.date, history ? cl.doser : cl.shift),
-            &message);
+            MainTexts::load(PrivateProfile(langPath)), &message);
         if (pdf.isEmpty()) {
             QTextStream(stderr) << message << Qt::endl;
             return exitstatus::NotWritten;

@@ -6,6 +6,7 @@
 #include "DayTables.h"
 #include "MainTexts.h"
 #include "PreviewUnit.h"
+#include "PrivateProfile.h"
 #include "RecordTableModel.h"
 #include "ReportPainter.h"
 #include "ViewGrid.h"
@@ -51,6 +52,7 @@ TJurnalForm::TJurnalForm(const QString& workDir, const QString& langFilePath, QW
 
 void TJurnalForm::LoadLanguage(const QString& langFilePath) {
     texts_ = views::JurnalTexts::load(langFilePath);
+    main_ = MainTexts::load(PrivateProfile(langFilePath));
     setWindowTitle(texts_.JurnalForm);
     labName->setText(texts_.labName);
     btnClose->setText(texts_.btnClose);
@@ -80,16 +82,15 @@ void TJurnalForm::DateEdit1AcceptDate(const QDate& date) {
     open_ = false;
     JurDS->clear();
     shownDate_ = date;
-    const auto main = MainTextStore::get();
     if (!QFileInfo(path).isFile()) {
-        hooks.message(this, main->lngError,
-                      views::absentMessage(labName->text(), views::dateText(date), *main));
+        hooks.message(this, main_.lngError,
+                      views::absentMessage(labName->text(), views::dateText(date), main_));
         return;
     }
     QString error;
     report::MemTable table;
-    if (!views::readJournal(path, &table, &error)) {
-        hooks.message(this, main->lngError, error);
+    if (!views::readJournal(path, main_, &table, &error)) {
+        hooks.message(this, main_.lngError, error);
         return;
     }
     JurDS->setRecords(std::move(table));
@@ -105,14 +106,14 @@ report::PreparedReport TJurnalForm::buildReport() const {
 }
 
 void TJurnalForm::btnPrintClick() {
-    const auto main = MainTextStore::get();
     if (!open_) {
-        hooks.message(this, main->lngError, texts_.lngNotChose);
+        hooks.message(this, main_.lngError, texts_.lngNotChose);
         return;
     }
     TPreviewForm preview(this);
     preview.hooks = hooks;
-    preview.setWindowTitle(main->lngPreview);
+    preview.setMainTexts(main_);
+    preview.setWindowTitle(main_.lngPreview);
     preview.setReport(buildReport());
     hooks.showPreview(&preview);
     DBGrid->scrollToTop();

@@ -1,6 +1,7 @@
 #pragma once
 // The work journal of a chosen day: a read-only grid of the day's events, alarm records in
 // red and the stop record in blue, printed through the preview without colours.
+#include "MainTexts.h"
 #include "StationReports.h"
 #include "ViewHooks.h"
 
@@ -43,6 +44,7 @@ public slots:
 private:
     QString workDir_;
     views::JurnalTexts texts_;
+    MainTexts main_ = MainTexts::defaults(); // the messages, in the window's language
     bool open_ = false;
     QDate shownDate_;
 };

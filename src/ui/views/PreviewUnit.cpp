@@ -265,7 +265,7 @@ void TPreviewForm::frSpeedButton8Click() {
         return;
     QString error;
     if (!loadReport(path, &error))
-        hooks.message(this, MainTextStore::get()->lngError, error);
+        hooks.message(this, main_.lngError, error);
 }
 
 void TPreviewForm::frSpeedButton9Click() {
@@ -282,7 +282,7 @@ void TPreviewForm::frSpeedButton9Click() {
         return;
     QString error;
     if (!saveReport(path, nullptr, &error))
-        hooks.message(this, MainTextStore::get()->lngError, error);
+        hooks.message(this, main_.lngError, error);
 }
 
 void TPreviewForm::frSpeedButton10Click() {
@@ -296,7 +296,7 @@ void TPreviewForm::frSpeedButton10Click() {
         return;
     QString error;
     if (!printTo(&printer, &error))
-        hooks.message(this, MainTextStore::get()->lngError, error);
+        hooks.message(this, main_.lngError, error);
     // Coming back from the print dialog activates the window again, which resets the zoom.
 }
 
@@ -347,7 +347,7 @@ bool TPreviewForm::printTo(QPrinter* printer, QString* error) {
     };
     const int pages = frPreview1->pageCount();
     if (pages == 0)
-        return fail(MainTextStore::get()->lngNotPrinted);
+        return fail(main_.lngNotPrinted);
     std::vector<int> list;
     switch (printer->printRange()) {
     case QPrinter::CurrentPage:
@@ -364,11 +364,11 @@ bool TPreviewForm::printTo(QPrinter* printer, QString* error) {
             list.push_back(p);
     }
     if (list.empty())
-        return fail(MainTextStore::get()->lngNotPrinted);
+        return fail(main_.lngNotPrinted);
     // Where the print system makes the copies itself, each page is sent once.
     const int copies = printer->supportsMultipleCopies() ? 1 : printer->copyCount();
     if (!report::printPages(printer, frPreview1->report(),
                             report::printSequence(list, copies, printer->collateCopies())))
-        return fail(report::printFailure(*printer));
+        return fail(report::printFailure(*printer, main_));
     return true;
 }

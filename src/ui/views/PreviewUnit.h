@@ -1,6 +1,7 @@
 #pragma once
 // The report preview window through which every printout goes: zoom, page turning,
 // printing, saving the built pages to a .frp file and loading a saved one.
+#include "MainTexts.h"
 #include "ReportModel.h"
 #include "ViewHooks.h"
 
@@ -17,6 +18,9 @@ public:
     ViewHooks hooks = ViewHooks::defaults();
 
     explicit TPreviewForm(QWidget* parent = nullptr);
+    // The messages it shows, in the language of the window that opened it (the built-in
+    // texts until then).
+    void setMainTexts(const MainTexts& texts) { main_ = texts; }
 
     // Puts the built pages into the preview area.
     void setReport(report::PreparedReport report);
@@ -65,4 +69,6 @@ protected:
 
 private:
     QToolButton* addButton(const QString& name, const QString& tip, const QIcon& icon);
+
+    MainTexts main_ = MainTexts::defaults();
 };

@@ -5,6 +5,7 @@
 #include "DayTables.h"
 #include "MainTexts.h"
 #include "PreviewUnit.h"
+#include "PrivateProfile.h"
 #include "RecordTableModel.h"
 #include "ReportPainter.h"
 #include "ViewGrid.h"
@@ -99,6 +100,7 @@ TProtocolForm::TProtocolForm(const QString& workDir, const QString& langFilePath
 
 void TProtocolForm::LoadLanguage(const QString& langFilePath) {
     texts_ = views::ProtocolTexts::load(langFilePath);
+    main_ = MainTexts::load(PrivateProfile(langFilePath));
     setWindowTitle(texts_.ProtocolForm);
     labName->setText(texts_.labName);
     btnClose->setText(texts_.btnClose);
@@ -124,8 +126,7 @@ report::MemTable TProtocolForm::shownRecords() const {
     if (!open_)
         return {};
     // The dosing mode in the words of the language; the table keeps the stored ones.
-    return views::withModeWords(filterOn_ ? views::filtered(day_, window_) : day_,
-                                *MainTextStore::get());
+    return views::withModeWords(filterOn_ ? views::filtered(day_, window_) : day_, main_);
 }
 
 void TProtocolForm::refilter() {
@@ -145,16 +146,15 @@ void TProtocolForm::DateEdit1Change() {
     const QDate date = DateEdit1->date();
     const QString path = daily::fileName(workDir_, daily::kDosing, date);
     closeTable();
-    const auto main = MainTextStore::get();
     if (!QFileInfo(path).isFile()) {
-        hooks.message(this, main->lngError,
-                      views::absentMessage(labName->text(), views::dateText(date), *main));
+        hooks.message(this, main_.lngError,
+                      views::absentMessage(labName->text(), views::dateText(date), main_));
         return;
     }
     QString error;
     report::MemTable table;
-    if (!views::readDosing(path, &table, &error)) {
-        hooks.message(this, main->lngError, error);
+    if (!views::readDosing(path, main_, &table, &error)) {
+        hooks.message(this, main_.lngError, error);
         return;
     }
     day_ = std::move(table);
@@ -205,14 +205,14 @@ report::PreparedReport TProtocolForm::buildReport() const {
 }
 
 void TProtocolForm::btnPrintClick() {
-    const auto main = MainTextStore::get();
     if (!open_) {
-        hooks.message(this, main->lngError, texts_.lngNotChose);
+        hooks.message(this, main_.lngError, texts_.lngNotChose);
         return;
     }
     TPreviewForm preview(this);
     preview.hooks = hooks;
-    preview.setWindowTitle(main->lngPreview);
+    preview.setMainTexts(main_);
+    preview.setWindowTitle(main_.lngPreview);
     preview.setReport(buildReport());
     hooks.showPreview(&preview);
     DBGrid->scrollToTop();
@@ -223,7 +223,8 @@ void TProtocolForm::btnPrintClick() {
 void TProtocolForm::btnOpenClick() {
     TPreviewForm preview(this);
     preview.hooks = hooks;
-    preview.setWindowTitle(MainTextStore::get()->lngPreview);
+    preview.setMainTexts(main_);
+    preview.setWindowTitle(main_.lngPreview);
     preview.setReport(report::PreparedReport::blank());
     hooks.showPreview(&preview);
 }

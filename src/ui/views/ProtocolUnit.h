@@ -2,6 +2,7 @@
 // The dosing protocol of a chosen day: a read-only grid of the day's dosing records, an
 // optional time window within the day, printing through the preview and opening a saved
 // protocol.
+#include "MainTexts.h"
 #include "StationReports.h"
 #include "TimeWindow.h"
 #include "ViewHooks.h"
@@ -68,6 +69,7 @@ private:
 
     QString workDir_;
     views::ProtocolTexts texts_;
+    MainTexts main_ = MainTexts::defaults(); // the messages, in the window's language
     report::MemTable day_;
     bool open_ = false;
     bool filterOn_ = false;

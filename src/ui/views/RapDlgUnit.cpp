@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "MainTexts.h"
 #include "PreviewUnit.h"
+#include "PrivateProfile.h"
 #include "ReportPainter.h"
 #include "StationReports.h"
 #include "ViewHooks.h"
@@ -73,10 +74,9 @@ TRapDlgForm::TRapDlgForm(const QString& langFilePath, QWidget* parent) : QDialog
     connect(btnOpen, &QPushButton::clicked, this, &TRapDlgForm::btnOpenClick);
 
     LoadLanguage(langFilePath);
-    const auto main = MainTextStore::get();
-    labName->setText(main->lngRapName);
+    labName->setText(main_.lngRapName);
     DateEdit1->setDate(QDate::currentDate());
-    ComboBox1->addItems({main->lngSmena1, main->lngSmena2, main->lngSmena3});
+    ComboBox1->addItems({main_.lngSmena1, main_.lngSmena2, main_.lngSmena3});
     ComboBox1->setCurrentIndex(0);
     btnOK->setFocus();
     if (QScreen* screen = this->screen())
@@ -85,6 +85,7 @@ TRapDlgForm::TRapDlgForm(const QString& langFilePath, QWidget* parent) : QDialog
 
 void TRapDlgForm::LoadLanguage(const QString& langFilePath) {
     const views::RapDlgTexts t = views::RapDlgTexts::load(langFilePath);
+    main_ = MainTexts::load(PrivateProfile(langFilePath));
     setWindowTitle(t.RapDlgForm);
     btnOK->setText(t.btnOK);
     btnCancel->setText(t.btnCancel);
@@ -97,7 +98,8 @@ void TRapDlgForm::btnOpenClick() {
     {
         TPreviewForm preview(this);
         preview.hooks = hooks;
-        preview.setWindowTitle(MainTextStore::get()->lngPreview);
+        preview.setMainTexts(main_);
+        preview.setWindowTitle(main_.lngPreview);
         preview.setReport(report::PreparedReport::blank());
         hooks.showPreview(&preview);
     }
@@ -112,25 +114,26 @@ void runShiftReport(const QString& workDir, const QString& langFilePath, QWidget
         return;
     const QDate date = dialog.DateEdit1->date();
     const int shift = dialog.ComboBox1->currentIndex();
-    const auto main = MainTextStore::get();
+    const MainTexts& main = dialog.mainTexts();
     report::MemTable records;
     QString error;
-    switch (views::collectShift(workDir, date, shift, &records, &error)) {
+    switch (views::collectShift(workDir, date, shift, main, &records, &error)) {
     case views::ShiftResult::MissingDay:
-        hooks.message(parent, main->lngError,
-                      views::absentMessage(main->lngRapName, views::dateText(date), *main));
+        hooks.message(parent, main.lngError,
+                      views::absentMessage(main.lngRapName, views::dateText(date), main));
         return;
     case views::ShiftResult::ReadError:
-        hooks.message(parent, main->lngError, error);
+        hooks.message(parent, main.lngError, error);
         return;
     case views::ShiftResult::Ok:
         break;
     }
     TPreviewForm preview(parent);
     preview.hooks = hooks;
-    preview.setWindowTitle(main->lngPreview);
-    report::Variables vars = views::shiftVariables(*main, dialog.DateEdit1->text(), shift);
-    views::addPageTexts(&vars, main->lngPageOf, main->lngPrinted, QDateTime::currentDateTime());
+    preview.setMainTexts(main);
+    preview.setWindowTitle(main.lngPreview);
+    report::Variables vars = views::shiftVariables(main, dialog.DateEdit1->text(), shift);
+    views::addPageTexts(&vars, main.lngPageOf, main.lngPrinted, QDateTime::currentDateTime());
     preview.setReport(report::build(views::shiftTemplate(), records, vars, &report::wrappedHeight));
     hooks.showPreview(&preview);
 }

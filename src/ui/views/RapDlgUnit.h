@@ -1,6 +1,7 @@
 #pragma once
 // The shift report: the dialog that asks for the day and the shift, and the command that
 // builds the report in memory and shows it in the preview.
+#include "MainTexts.h"
 #include "ViewHooks.h"
 #include <QDialog>
 
@@ -18,6 +19,8 @@ public:
     TRapDlgForm(const QString& langFilePath, QWidget* parent = nullptr);
 
     void LoadLanguage(const QString& langFilePath);
+    // The messages of section Main, in the dialog's language.
+    const MainTexts& mainTexts() const { return main_; }
 
     QLabel* labName = nullptr;
     QLabel* labData = nullptr;
@@ -32,6 +35,9 @@ public slots:
     // Shows the blank report so that a saved one can be loaded; the dialog then ends with
     // Cancel, so no new report is built.
     void btnOpenClick();
+
+private:
+    MainTexts main_ = MainTexts::defaults();
 };
 
 // The report command: the dialog, then the shift's report in the preview (both modal).

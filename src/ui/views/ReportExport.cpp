@@ -3,6 +3,7 @@
 #include "DailyTables.h"
 #include "DayTables.h"
 #include "MainTexts.h"
+#include "PrivateProfile.h"
 #include "ReportPainter.h"
 #include "StationReports.h"
 
@@ -27,14 +28,13 @@ int fail(QString* message, const QString& text, int status) {
 }
 
 // Reads a day's table as the window would; a missing file gives the window's message.
-int readDay(const QString& path, const QString& title, const QDate& date,
-            bool (*read)(const QString&, report::MemTable*, QString*), report::MemTable* out,
-            QString* message) {
+int readDay(const QString& path, const QString& title, const QDate& date, const MainTexts& main,
+            bool (*read)(const QString&, const MainTexts&, report::MemTable*, QString*),
+            report::MemTable* out, QString* message) {
     if (!QFileInfo(path).isFile())
-        return fail(message, absentMessage(title, dateText(date), *MainTextStore::get()),
-                    ExportNoReport);
+        return fail(message, absentMessage(title, dateText(date), main), ExportNoReport);
     QString error;
-    if (!read(path, out, &error))
+    if (!read(path, main, out, &error))
         return fail(message, error, ExportUnreadable);
     return ExportOk;
 }
@@ -47,7 +47,7 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
         return fail(message, QStringLiteral("Неверная дата"), ExportBadRequest);
     if (pdfPath.isEmpty())
         return fail(message, QStringLiteral("Не указан файл PDF"), ExportBadRequest);
-    const auto main = MainTextStore::get();
+    const MainTexts main = MainTexts::load(PrivateProfile(langFilePath));
     const QDateTime now = QDateTime::currentDateTime();
     report::PreparedReport pages;
     QString title;
@@ -55,7 +55,7 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
         const ProtocolTexts t = ProtocolTexts::load(langFilePath);
         report::MemTable records;
         const int status = readDay(daily::fileName(workDir, daily::kDosing, date), t.labName, date,
-                                   &readDosing, &records, message);
+                                   main, &readDosing, &records, message);
         if (status != ExportOk)
             return status;
         report::Variables vars = protocolVariables(
@@ -63,13 +63,13 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
             {t.colTime, t.colDate, t.colDozator, t.colKodMat, t.colSkorZad, t.colVes, t.colRegim});
         addPageTexts(&vars, t.lngPageOf, t.lngPrinted, now);
         title = vars.value(QStringLiteral("repName"));
-        pages = report::build(protocolTemplate(), withModeWords(std::move(records), *main), vars,
+        pages = report::build(protocolTemplate(), withModeWords(std::move(records), main), vars,
                               &report::wrappedHeight);
     } else if (kind == QLatin1String("journal")) {
         const JurnalTexts t = JurnalTexts::load(langFilePath);
         report::MemTable records;
         const int status = readDay(daily::fileName(workDir, daily::kJournal, date), t.labName, date,
-                                   &readJournal, &records, message);
+                                   main, &readJournal, &records, message);
         if (status != ExportOk)
             return status;
         report::Variables vars =
@@ -83,17 +83,17 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
                         ExportBadRequest);
         report::MemTable records;
         QString error;
-        switch (collectShift(workDir, date, shift - 1, &records, &error)) {
+        switch (collectShift(workDir, date, shift - 1, main, &records, &error)) {
         case ShiftResult::MissingDay:
-            return fail(message, absentMessage(main->lngRapName, dateText(date), *main),
+            return fail(message, absentMessage(main.lngRapName, dateText(date), main),
                         ExportNoReport);
         case ShiftResult::ReadError:
             return fail(message, error, ExportUnreadable);
         case ShiftResult::Ok:
             break;
         }
-        report::Variables vars = shiftVariables(*main, dateText(date), shift - 1);
-        addPageTexts(&vars, main->lngPageOf, main->lngPrinted, now);
+        report::Variables vars = shiftVariables(main, dateText(date), shift - 1);
+        addPageTexts(&vars, main.lngPageOf, main.lngPrinted, now);
         title = vars.value(QStringLiteral("repName"));
         pages = report::build(shiftTemplate(), records, vars, &report::wrappedHeight);
     } else {
@@ -101,7 +101,7 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
                     ExportBadRequest);
     }
     QString error;
-    if (!report::writePdf(pdfPath, pages, title, &error))
+    if (!report::writePdf(pdfPath, pages, title, main, &error))
         return fail(message, error, ExportWriteFailed);
     if (message)
         message->clear();
@@ -119,8 +119,9 @@ QString reportFileName(const QString& kind, const QDate& date, int number) {
     return name + QStringLiteral(".pdf");
 }
 
-QString createReportFile(const QString& folder, const QString& fileName, QString* error) {
-    const QString failed = MainTextStore::get()->lngErrWrite + QLatin1Char(' ');
+QString createReportFile(const QString& folder, const QString& fileName, const MainTexts& texts,
+                         QString* error) {
+    const QString failed = texts.lngErrWrite + QLatin1Char(' ');
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = failed + folder + QStringLiteral(": the folder cannot be created");

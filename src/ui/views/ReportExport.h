@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 
+struct MainTexts;
+
 namespace views {
 
 // The process's own exit statuses, as the command line documents them.
@@ -33,7 +35,8 @@ QString reportFileName(const QString& kind, const QDate& date, int number);
 // Creates an empty file for the report in folder (made first when missing) under fileName,
 // or under fileName with -2, -3 ... before .pdf when that name is taken: an existing file is
 // never overwritten, and the name is taken exclusively, so two exports at once never get the
-// same one. The new file's path, or an empty string with *error set.
-QString createReportFile(const QString& folder, const QString& fileName, QString* error);
+// same one. The new file's path, or an empty string with *error set (in texts).
+QString createReportFile(const QString& folder, const QString& fileName, const MainTexts& texts,
+                         QString* error);
 
 } // namespace views

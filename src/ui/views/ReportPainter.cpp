@@ -139,22 +139,21 @@ bool printPages(QPrinter* printer, const PreparedReport& report, const std::vect
            printer->printerState() != QPrinter::Aborted;
 }
 
-QString printFailure(const QPrinter& printer) {
-    const auto texts = MainTextStore::get();
+QString printFailure(const QPrinter& printer, const MainTexts& texts) {
     if (!printer.outputFileName().isEmpty())
-        return texts->lngErrWrite + QLatin1Char(' ') + printer.outputFileName();
+        return texts.lngErrWrite + QLatin1Char(' ') + printer.outputFileName();
     if (printer.printerName().isEmpty())
-        return texts->lngNoPrinter;
-    return texts->lngPrinterFailed + QLatin1Char(' ') + printer.printerName();
+        return texts.lngNoPrinter;
+    return texts.lngPrinterFailed + QLatin1Char(' ') + printer.printerName();
 }
 
-bool checkWritable(const QString& path, QString* error) {
+bool checkWritable(const QString& path, const MainTexts& texts, QString* error) {
     // Only a regular file is written: opening a FIFO or a device would wait for a reader for
     // ever, or write where no report belongs.
     const QFileInfo target(path);
     if (target.exists() && !target.isFile()) {
         if (error)
-            *error = MainTextStore::get()->lngErrWrite + QLatin1Char(' ') + path +
+            *error = texts.lngErrWrite + QLatin1Char(' ') + path +
                      QStringLiteral(": not a regular file");
         return false;
     }
@@ -162,8 +161,8 @@ bool checkWritable(const QString& path, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)
-            *error = MainTextStore::get()->lngErrWrite + QLatin1Char(' ') + path +
-                     QStringLiteral(": ") + f.errorString();
+            *error = texts.lngErrWrite + QLatin1Char(' ') + path + QStringLiteral(": ") +
+                     f.errorString();
         return false;
     }
     f.close();
@@ -173,13 +172,13 @@ bool checkWritable(const QString& path, QString* error) {
 }
 
 bool writePdf(const QString& path, const PreparedReport& report, const QString& title,
-              QString* error) {
+              const MainTexts& texts, QString* error) {
     if (report.empty()) {
         if (error)
             *error = QStringLiteral("Отчет не содержит страниц");
         return false;
     }
-    if (!checkWritable(path, error))
+    if (!checkWritable(path, texts, error))
         return false;
     QPdfWriter writer(path);
     writer.setResolution(96); // one device pixel per report unit
@@ -189,7 +188,7 @@ bool writePdf(const QString& path, const PreparedReport& report, const QString& 
     QPainter p;
     if (!p.begin(&writer)) {
         if (error)
-            *error = MainTextStore::get()->lngErrWrite + QLatin1Char(' ') + path;
+            *error = texts.lngErrWrite + QLatin1Char(' ') + path;
         return false;
     }
     for (size_t i = 0; i < report.pages.size(); ++i) {
@@ -200,7 +199,7 @@ bool writePdf(const QString& path, const PreparedReport& report, const QString& 
     p.end();
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         if (error)
-            *error = MainTextStore::get()->lngErrWrite + QLatin1Char(' ') + path;
+            *error = texts.lngErrWrite + QLatin1Char(' ') + path;
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 class QPainter;
 class QPaintDevice;
 class QPrinter;
+struct MainTexts;
 
 namespace report {
 
@@ -30,14 +31,14 @@ bool printPages(QPrinter* printer, const PreparedReport& report, const std::vect
 
 // Why a print job on this printer printed nothing, in the operator's language: the file it
 // prints to cannot be written, no printer is chosen, or the chosen one is not available.
-QString printFailure(const QPrinter& printer);
+QString printFailure(const QPrinter& printer, const MainTexts& texts);
 
 // Opens the file for writing once before anything is drawn into it, so a path that cannot
 // be written is told once, with the reason; a file made by the probe is removed again.
-bool checkWritable(const QString& path, QString* error);
+bool checkWritable(const QString& path, const MainTexts& texts, QString* error);
 
 // Writes every page to a PDF file.
 bool writePdf(const QString& path, const PreparedReport& report, const QString& title,
-              QString* error);
+              const MainTexts& texts, QString* error);
 
 } // namespace report
