@@ -26,11 +26,20 @@ ensure_packages() {
         "${missing[@]}"
 }
 
-# configure_build DIR [cmake options...]: configures once, builds every time.
+# configure_build DIR [cmake options...]: configures once, builds every time. Where ccache is
+# installed every compile goes through it, so a build of sources compiled before (in another
+# build folder, or in another clone: paths are hashed relative to the tree) takes the objects
+# from the cache instead of compiling them again.
 configure_build() {
     local dir=$1
     shift
-    cmake -S "$KORVEL_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KORVEL_ROOT}
+        export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$KORVEL_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
