@@ -256,6 +256,7 @@ void TMainFormKorvel::createPanels() {
     auto* listBox = new QVBoxLayout(Panel3);
     listBox->setContentsMargins(0, 0, 0, 0);
     events = new EventList(this);
+    events->setObjectName(QStringLiteral("events"));
     queue_ =
         new EventQueue([this](const QString& text, QRgb colour) { memoBody(text, colour); }, this);
     lstAvaria = new QListView(Panel3);
@@ -609,6 +610,10 @@ void TMainFormKorvel::setLinkStatus(const QString& text, QRgb colour) {
     QPalette pal = StatLabel->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgb(colour));
     StatLabel->setPalette(pal);
+}
+
+QString TMainFormKorvel::linkStatus() const {
+    return StatLabel->text();
 }
 
 void TMainFormKorvel::composeStatusIcon(int icon) {

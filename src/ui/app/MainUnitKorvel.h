@@ -104,6 +104,8 @@ public:
 
     // Effects of the poll cycle, carried out on this thread.
     void setLinkStatus(const QString& text, QRgb colour);
+    // The text the link status label shows.
+    QString linkStatus() const;
     void setLinkIcon(int icon);
     void setStopColour(QRgb colour);
     void setAttentionColour(QRgb colour);
@@ -113,50 +115,6 @@ signals:
     void linkStatusChanged(const QString& text);
 
 public:
-    // Controls, by their names.
-    QWidget* TopPanel = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QToolButton* btnTabZad = nullptr;
-    QToolButton* btnMnemo = nullptr;
-    QToolButton* btnHistory = nullptr;
-    QToolButton* btnJurnal = nullptr;
-    QToolButton* btnProtocol = nullptr;
-    QToolButton* btnRaport = nullptr;
-    QToolButton* btnAlarms = nullptr;
-    QToolButton* btnHornOff = nullptr;
-    BevelPanel* btnAttention = nullptr;
-    BevelPanel* StatPanel = nullptr;
-    QLabel* StatImage = nullptr;
-    QLabel* StatLabel = nullptr;
-    QWidget* EventPanel = nullptr;
-    BevelPanel* StopPanel = nullptr;
-    QWidget* Panel3 = nullptr;
-    QListView* lstAvaria = nullptr;
-    EventList* events = nullptr; // the entries lstAvaria shows
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* btnClear = nullptr;
-    QToolButton* btnUpDown = nullptr;
-
-    QMenu* mnuComands = nullptr;
-    QMenu* mnuService = nullptr;
-    QMenu* mnuLanguage = nullptr;
-    QMenu* mnuOut = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuTabZad = nullptr;
-    QAction* mnuMnemo = nullptr;
-    QAction* mnuHistory = nullptr;
-    QAction* mnuJurnal = nullptr;
-    QAction* mnuProtocol = nullptr;
-    QAction* mnuRaport = nullptr;
-    QAction* mnuAlarms = nullptr;
-    QAction* mnuHornOff = nullptr;
-    QAction* mnuAckAll = nullptr;
-    QTimer* AlarmTimer = nullptr;
-    QAction* mnuOptions = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuSprav = nullptr;
-    QAction* mnuAbout = nullptr;
-
     static constexpr int kCollapsed = 25;
     static constexpr int kExpanded = 57;
     static constexpr int kMaxEvents = 30;
@@ -201,4 +159,48 @@ private:
     std::unique_ptr<HornLogic> hornLogic_;
     Horn* horn_ = nullptr;
     bool blinkOn_ = false;
+
+    // Controls, by their names.
+    QWidget* TopPanel = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolButton* btnTabZad = nullptr;
+    QToolButton* btnMnemo = nullptr;
+    QToolButton* btnHistory = nullptr;
+    QToolButton* btnJurnal = nullptr;
+    QToolButton* btnProtocol = nullptr;
+    QToolButton* btnRaport = nullptr;
+    QToolButton* btnAlarms = nullptr;
+    QToolButton* btnHornOff = nullptr;
+    BevelPanel* btnAttention = nullptr;
+    BevelPanel* StatPanel = nullptr;
+    QLabel* StatImage = nullptr;
+    QLabel* StatLabel = nullptr;
+    QWidget* EventPanel = nullptr;
+    BevelPanel* StopPanel = nullptr;
+    QWidget* Panel3 = nullptr;
+    QListView* lstAvaria = nullptr;
+    EventList* events = nullptr; // the entries lstAvaria shows
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* btnClear = nullptr;
+    QToolButton* btnUpDown = nullptr;
+
+    QMenu* mnuComands = nullptr;
+    QMenu* mnuService = nullptr;
+    QMenu* mnuLanguage = nullptr;
+    QMenu* mnuOut = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuTabZad = nullptr;
+    QAction* mnuMnemo = nullptr;
+    QAction* mnuHistory = nullptr;
+    QAction* mnuJurnal = nullptr;
+    QAction* mnuProtocol = nullptr;
+    QAction* mnuRaport = nullptr;
+    QAction* mnuAlarms = nullptr;
+    QAction* mnuHornOff = nullptr;
+    QAction* mnuAckAll = nullptr;
+    QTimer* AlarmTimer = nullptr;
+    QAction* mnuOptions = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuSprav = nullptr;
+    QAction* mnuAbout = nullptr;
 };
