@@ -574,7 +574,7 @@ private slots:
         auto choose = [&w](const char* file) {
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QLatin1String(file))
-                    return w.mnuLangClick(a);
+                    return a->trigger();
             QFAIL(file);
         };
         choose("english.ini");

@@ -1,6 +1,8 @@
 #pragma once
 // TMainFormKorvel, the main window: an MDI frame with the menus, the tool bar of the views,
-// the attention button and the link status panel on top, and the event panel below.
+// the attention button and the link status panel on top, and the event panel below. The horn
+// (AlarmHorn), the alarm button's blink (AlarmBlink), the language menu (LanguageSwitch) and
+// the port's re-opening (PortReopen) are owners of their own that the window makes.
 #include "AlarmTexts.h"
 #include "Settings.h"
 
@@ -27,8 +29,12 @@ class QToolButton;
 class BevelPanel;
 class Station;
 class AlarmStates;
+class AlarmBlink;
+class AlarmHorn;
 class HornLogic;
 class Horn;
+class LanguageSwitch;
+class PortReopen;
 class QTimer;
 
 class TMainFormKorvel : public QMainWindow {
@@ -69,8 +75,9 @@ public:
     void reportAcknowledged(const std::vector<int>& ids);
     void acknowledgeAll();
     void btnHornOffClick();
-    Horn* horn() const { return horn_; }
-    HornLogic* hornLogic() const { return hornLogic_.get(); }
+    // The horn and its logic, once the alarms are set.
+    Horn* horn() const;
+    const HornLogic* hornLogic() const;
     // The blink and horn tick, every 500 ms.
     void AlarmTimerTimer();
 
@@ -81,17 +88,15 @@ public:
     // The settings dialog; accepted, the port is opened again after a pause of 600 ms (the
     // pause shorter only in tests), in which a line just closed settles.
     void mnuOptionsClick();
-    void setSettlePause(std::chrono::milliseconds pause) { settlePause_ = pause; }
+    void setSettlePause(std::chrono::milliseconds pause);
     // Closes the line and opens it again with the settings' port and speed, and applies the
     // days of tables kept, the poll paused meanwhile, as an accepted settings dialog does;
     // also on SIGHUP, after the adapter was plugged in again or the line's other end restarted.
     void reopenPort();
     void mnuAboutClick();
-    void mnuLangClick(QAction* item);
     void btnClearClick();
     void btnUpDownClick();
     void btnAttentionClick();
-    void LoadLanguage(const QString& path);
 
     // Event reporting from either thread: the list line on top (red for exactly #FF0000),
     // then the journal record, on this window's thread and in the order of the calls.
@@ -130,8 +135,11 @@ private:
     void FormClose();
     // Hands this thread every event the poll thread queued for it.
     void deliverQueuedEvents();
-    void buildLanguageMenu();
-    void setLanguageTick(QAction* item, bool ticked);
+    // The texts of the language file on the window's controls, and the message texts
+    // published for the poll thread.
+    void showTexts(const QString& path);
+    // After a language switch: the old language's event lines go, the expand button follows.
+    void languageSwitched();
     void composeStatusIcon(int icon);
     void addEventLine(const QString& text, QRgb colour);
     void memoBody(const QString& text, QRgb colour);
@@ -149,16 +157,15 @@ private:
     std::function<void()> raport_;
     std::function<QWidget*()> attentionFactory_;
     QPointer<QWidget> attention_;
-    QList<QAction*> langItems_;
+    std::unique_ptr<LanguageSwitch> language_;
     EventQueue* queue_ = nullptr;
-    std::chrono::milliseconds settlePause_{600};
+    std::unique_ptr<PortReopen> reopen_;
     BeforeStart beforeStart_;
     bool closed_ = false;
     AlarmStates* alarmStates_ = nullptr;
     AlarmTexts alarmTexts_;
-    std::unique_ptr<HornLogic> hornLogic_;
-    Horn* horn_ = nullptr;
-    bool blinkOn_ = false;
+    std::unique_ptr<AlarmHorn> horn_;
+    std::unique_ptr<AlarmBlink> blink_;
 
     // Controls, by their names.
     QWidget* TopPanel = nullptr;
