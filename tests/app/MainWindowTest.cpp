@@ -1,5 +1,6 @@
 // The main window with a recording stand-in for the plant side.
 #include "ClampSpinEdit.h"
+#include "Controls.h"
 #include "MainTexts.h"
 #include "MainUnitKorvel.h"
 #include "OptUnit.h"
@@ -147,24 +148,27 @@ private slots:
         RecordingStation st;
         {
             TMainFormKorvel w(st, paths());
+            auto* mnuLanguage = control<QMenu>(w, "mnuLanguage");
+            auto* events = control<EventList>(w, "events");
+            auto* statLabel = control<QLabel>(w, "StatLabel");
             QCOMPARE(w.windowTitle(),
                      QStringLiteral("Загрузка доменных печей v") + QLatin1String(kKorvelVersion));
-            QVERIFY(!w.mnuLanguage->isEnabled());
-            QCOMPARE(w.mnuLanguage->actions().size(), 0);
-            QCOMPARE(w.events->size(), 1);
-            QVERIFY(w.events->at(0).text.endsWith(QStringLiteral("  Запуск программы")));
-            QCOMPARE(w.StatLabel->text(), QStringLiteral("COM-порт открыт"));
-            QCOMPARE(w.StatLabel->palette().color(QPalette::WindowText), QColor(0x36, 0x36, 0x70));
-            QCOMPARE(w.btnUpDown->text(), QStringLiteral("Развернуть"));
-            QCOMPARE(w.StopPanel->caption(), QStringLiteral("Останов"));
-            QCOMPARE(w.mnuTabZad->shortcut(), QKeySequence(Qt::Key_F1));
-            QCOMPARE(w.mnuRaport->shortcut(), QKeySequence(Qt::Key_F6));
+            QVERIFY(!mnuLanguage->isEnabled());
+            QCOMPARE(mnuLanguage->actions().size(), 0);
+            QCOMPARE(events->size(), 1);
+            QVERIFY(events->at(0).text.endsWith(QStringLiteral("  Запуск программы")));
+            QCOMPARE(statLabel->text(), QStringLiteral("COM-порт открыт"));
+            QCOMPARE(statLabel->palette().color(QPalette::WindowText), QColor(0x36, 0x36, 0x70));
+            QCOMPARE(control<QToolButton>(w, "btnUpDown")->text(), QStringLiteral("Развернуть"));
+            QCOMPARE(control<BevelPanel>(w, "StopPanel")->caption(), QStringLiteral("Останов"));
+            QCOMPARE(control<QAction>(w, "mnuTabZad")->shortcut(), QKeySequence(Qt::Key_F1));
+            QCOMPARE(control<QAction>(w, "mnuRaport")->shortcut(), QKeySequence(Qt::Key_F6));
             QCOMPARE(st.calls, QStringList({"days 45", "open 1 115200", "start", "journal 0"}));
             st.calls.clear();
             w.close();
             // the thread first, then the exit record (journal only) and settings, then the port
             QCOMPARE(st.calls, QStringList({"stop", "journal 2", "close"}));
-            QCOMPARE(w.events->size(), 1);
+            QCOMPARE(events->size(), 1);
         }
         QCOMPARE(st.journalRecords.first(), qMakePair(QStringLiteral("Запуск программы"), 0));
         QCOMPARE(st.journalRecords.last(), qMakePair(QStringLiteral("Выход из программы"), 2));
@@ -205,16 +209,19 @@ private slots:
         QCOMPARE(st.journalRecords.last().second, 2);
         QCOMPARE(st.calls.first(), QStringLiteral("stop"));
         QCOMPARE(st.calls.last(), QStringLiteral("close"));
-        QCOMPARE(w.events->size(), 4); // the exit is not listed
+        QCOMPARE(control<EventList>(w, "events")->size(), 4); // the exit is not listed
     }
 
     void portFailureShowsRedErrorText() {
         RecordingStation st;
         st.failOpen = true;
         TMainFormKorvel w(st, paths());
-        QCOMPARE(w.StatLabel->text(), QStringLiteral("Ошибка COM-порта -1"));
-        QCOMPARE(w.StatLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QVERIFY(w.events->at(0).text.endsWith(QStringLiteral("Запуск программы")));
+        auto* statLabel = control<QLabel>(w, "StatLabel");
+        QCOMPARE(statLabel->text(), QStringLiteral("Ошибка COM-порта -1"));
+        QCOMPARE(statLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(control<EventList>(w, "events")
+                    ->at(0)
+                    .text.endsWith(QStringLiteral("Запуск программы")));
         QCOMPARE(st.journalRecords.size(), 1);
     }
 
@@ -229,12 +236,15 @@ private slots:
         writeFile(ini_, "[Data]\nLanguage=english.ini\n");
         RecordingStation st;
         TMainFormKorvel w(st, paths());
+        auto* mnuLanguage = control<QMenu>(w, "mnuLanguage");
+        auto* btnJurnal = control<QToolButton>(w, "btnJurnal");
+        auto* events = control<EventList>(w, "events");
         w.setViewFactory(TMainFormKorvel::View::Mnemo, [] { return namedWidget("mimic"); });
         w.openView(TMainFormKorvel::View::Mnemo);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
 
-        const QList<QAction*> items = w.mnuLanguage->actions();
-        QVERIFY(w.mnuLanguage->isEnabled());
+        const QList<QAction*> items = mnuLanguage->actions();
+        QVERIFY(mnuLanguage->isEnabled());
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), QStringLiteral("deutsch.ini"));
         QCOMPARE(items[0]->objectName(), QStringLiteral("mnuLang1"));
@@ -243,7 +253,7 @@ private slots:
         QVERIFY(items[1]->isChecked());
         QCOMPARE(w.windowTitle(),
                  QStringLiteral("Blast furnace charging v") + QLatin1String(kKorvelVersion));
-        QCOMPARE(w.btnJurnal->text(), QStringLiteral("Journal"));
+        QCOMPARE(btnJurnal->text(), QStringLiteral("Journal"));
         QCOMPARE(st.texts->lngSviazGood, QStringLiteral("Link up"));
 
         // the ticked item: nothing changes, no window closes, the list stays
@@ -251,7 +261,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY(items[1]->isChecked());
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(w.events->size(), 1);
+        QCOMPARE(events->size(), 1);
 
         w.btnUpDownClick(); // expanded: the new language's collapse text must follow
         items[0]->trigger();
@@ -259,11 +269,12 @@ private slots:
         QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 0);
         QVERIFY(items[0]->isChecked());
         QVERIFY(!items[1]->isChecked());
-        QCOMPARE(w.events->size(), 0);
+        QCOMPARE(events->size(), 0);
         QCOMPARE(w.settings().Language, QStringLiteral("deutsch.ini"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Hochofenbeschickung v3.7"));
-        QCOMPARE(w.btnJurnal->text(), QStringLiteral("Journal DE"));
-        QCOMPARE(w.btnUpDown->text(), QStringLiteral("Свернуть")); // deutsch.ini has none
+        QCOMPARE(btnJurnal->text(), QStringLiteral("Journal DE"));
+        QCOMPARE(control<QToolButton>(w, "btnUpDown")->text(),
+                 QStringLiteral("Свернуть")); // deutsch.ini has none
         QCOMPARE(st.texts->lngSviazGood, QStringLiteral("Связь с ШВУ установлена"));
         w.close();
         QVERIFY(readFile(ini_).contains("Language=deutsch.ini"));
@@ -278,8 +289,9 @@ private slots:
         RecordingStation st;
         {
             TMainFormKorvel w(st, paths());
-            QCOMPARE(w.btnClear->text(), QStringLiteral("plant..v2.ini"));
-            const QList<QAction*> items = w.mnuLanguage->actions();
+            auto* btnClear = control<QToolButton>(w, "btnClear");
+            QCOMPARE(btnClear->text(), QStringLiteral("plant..v2.ini"));
+            const QList<QAction*> items = control<QMenu>(w, "mnuLanguage")->actions();
             QCOMPARE(items.size(), 3);
             // Only the chosen file carries a mark, a tick; the others no empty box.
             for (QAction* item : items) {
@@ -289,7 +301,7 @@ private slots:
             }
             items[2]->trigger();
             QApplication::processEvents();
-            QCOMPARE(w.btnClear->text(), QStringLiteral("z.ini"));
+            QCOMPARE(btnClear->text(), QStringLiteral("z.ini"));
             for (QAction* item : items) {
                 const bool chosen = item == items[2];
                 QCOMPARE(item->isChecked(), chosen);
@@ -304,8 +316,8 @@ private slots:
         // The choice survives a restart.
         QVERIFY(readFile(ini_).contains("Language=plant..v2.ini"));
         TMainFormKorvel again(st, paths());
-        QCOMPARE(again.btnClear->text(), QStringLiteral("plant..v2.ini"));
-        QVERIFY(again.mnuLanguage->actions()[1]->isChecked());
+        QCOMPARE(control<QToolButton>(again, "btnClear")->text(), QStringLiteral("plant..v2.ini"));
+        QVERIFY(control<QMenu>(again, "mnuLanguage")->actions()[1]->isChecked());
     }
 
     void fileWithOnlyOneKeyChangesOnlyThatText() {
@@ -314,11 +326,11 @@ private slots:
         writeFile(ini_, "[Data]\nLanguage=one.ini\n");
         RecordingStation st;
         TMainFormKorvel w(st, paths());
-        QCOMPARE(w.btnClear->text(), QStringLiteral("Wipe"));
-        QCOMPARE(w.btnJurnal->text(), QStringLiteral("Журнал работы"));
+        QCOMPARE(control<QToolButton>(w, "btnClear")->text(), QStringLiteral("Wipe"));
+        QCOMPARE(control<QToolButton>(w, "btnJurnal")->text(), QStringLiteral("Журнал работы"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Загрузка доменных печей v3.7"));
-        QCOMPARE(w.mnuComands->title(), QStringLiteral("Функции"));
-        QCOMPARE(w.btnAttention->caption(), QStringLiteral("Внимание"));
+        QCOMPARE(control<QMenu>(w, "mnuComands")->title(), QStringLiteral("Функции"));
+        QCOMPARE(control<BevelPanel>(w, "btnAttention")->caption(), QStringLiteral("Внимание"));
     }
 
     void missingLanguageFileTicksNothing() {
@@ -327,9 +339,10 @@ private slots:
         writeFile(ini_, "[Data]\nLanguage=gone.ini\n");
         RecordingStation st;
         TMainFormKorvel w(st, paths());
-        QCOMPARE(w.mnuLanguage->actions().size(), 1);
-        QVERIFY(!w.mnuLanguage->actions()[0]->isChecked());
-        QCOMPARE(w.btnClear->text(), QStringLiteral("Очистить"));
+        auto* mnuLanguage = control<QMenu>(w, "mnuLanguage");
+        QCOMPARE(mnuLanguage->actions().size(), 1);
+        QVERIFY(!mnuLanguage->actions()[0]->isChecked());
+        QCOMPARE(control<QToolButton>(w, "btnClear")->text(), QStringLiteral("Очистить"));
     }
 
     void viewCommandClosesTheOpenChildFirst() {
@@ -360,7 +373,7 @@ private slots:
         w.mdiArea()->subWindowList()[0]->widget()->deleteLater();
         QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 0);
         // the help item does nothing
-        w.mnuSprav->trigger();
+        control<QAction>(w, "mnuSprav")->trigger();
         QCOMPARE(w.mdiArea()->subWindowList().size(), 0);
     }
 
@@ -383,14 +396,15 @@ private slots:
     void eventListKeepsThirtyNewestFirst() {
         RecordingStation st;
         TMainFormKorvel w(st, paths());
+        auto* events = control<EventList>(w, "events");
         w.btnClearClick();
-        QCOMPARE(w.events->size(), 0);
+        QCOMPARE(events->size(), 0);
         for (int i = 1; i <= 31; ++i)
             w.AvariaMemo(QStringLiteral("event %1").arg(i), i % 2 ? 0xFFFF0000 : 0xFF0000FF);
-        QCOMPARE(w.events->size(), 30);
-        QVERIFY(w.events->at(0).text.endsWith(QStringLiteral("  event 31")));
-        QVERIFY(w.events->at(29).text.endsWith(QStringLiteral("  event 2")));
-        QCOMPARE(w.lstAvaria->currentIndex().row(), 0);
+        QCOMPARE(events->size(), 30);
+        QVERIFY(events->at(0).text.endsWith(QStringLiteral("  event 31")));
+        QVERIFY(events->at(29).text.endsWith(QStringLiteral("  event 2")));
+        QCOMPARE(control<QListView>(w, "lstAvaria")->currentIndex().row(), 0);
         QCOMPARE(st.journalRecords.size(), 32); // the start event and all 31
         QCOMPARE(st.journalRecords[31], qMakePair(QStringLiteral("event 31"), 1));
         QCOMPARE(st.journalRecords[30], qMakePair(QStringLiteral("event 30"), 0)); // blue
@@ -401,27 +415,30 @@ private slots:
     void eventPanelExpandsAndCollapses() {
         RecordingStation st;
         TMainFormKorvel w(st, paths());
-        QCOMPARE(w.EventPanel->height(), 25);
+        auto* eventPanel = control<QWidget>(w, "EventPanel");
+        auto* btnUpDown = control<QToolButton>(w, "btnUpDown");
+        QCOMPARE(eventPanel->height(), 25);
         w.btnUpDownClick();
-        QCOMPARE(w.EventPanel->height(), 57);
-        QCOMPARE(w.btnUpDown->text(), QStringLiteral("Свернуть"));
+        QCOMPARE(eventPanel->height(), 57);
+        QCOMPARE(btnUpDown->text(), QStringLiteral("Свернуть"));
         w.btnUpDownClick();
-        QCOMPARE(w.EventPanel->height(), 25);
-        QCOMPARE(w.btnUpDown->text(), QStringLiteral("Развернуть"));
+        QCOMPARE(eventPanel->height(), 25);
+        QCOMPARE(btnUpDown->text(), QStringLiteral("Развернуть"));
     }
 
     void attentionButtonOpensOneWindow() {
         RecordingStation st;
         TMainFormKorvel w(st, paths());
+        auto* btnAttention = control<BevelPanel>(w, "btnAttention");
         int made = 0;
         w.setAttentionFactory([&made] {
             ++made;
             return new QWidget;
         });
-        QTest::mousePress(w.btnAttention, Qt::LeftButton);
-        QCOMPARE(w.btnAttention->innerBevel(), BevelPanel::Bevel::Lowered);
-        QTest::mouseRelease(w.btnAttention, Qt::LeftButton);
-        QCOMPARE(w.btnAttention->innerBevel(), BevelPanel::Bevel::Raised);
+        QTest::mousePress(btnAttention, Qt::LeftButton);
+        QCOMPARE(btnAttention->innerBevel(), BevelPanel::Bevel::Lowered);
+        QTest::mouseRelease(btnAttention, Qt::LeftButton);
+        QCOMPARE(btnAttention->innerBevel(), BevelPanel::Bevel::Raised);
         QCOMPARE(made, 1);
         w.btnAttentionClick();
         QCOMPARE(made, 1);
@@ -438,12 +455,13 @@ private slots:
         TMainFormKorvel w(st, paths());
         w.setStopColour(0xFFFF0000);
         w.setAttentionColour(0xFFFF0000);
-        QCOMPARE(w.StopPanel->color(), QColor(Qt::red));
-        QCOMPARE(w.btnAttention->color(), QColor(Qt::red));
+        QCOMPARE(control<BevelPanel>(w, "StopPanel")->color(), QColor(Qt::red));
+        QCOMPARE(control<BevelPanel>(w, "btnAttention")->color(), QColor(Qt::red));
         w.setLinkStatus(QStringLiteral("Сбой связи с ШВУ"), 0xFFFF0000);
-        QCOMPARE(w.StatLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(control<QLabel>(w, "StatLabel")->palette().color(QPalette::WindowText),
+                 QColor(Qt::red));
         w.setLinkIcon(2);
-        const QImage icon = w.StatImage->pixmap().toImage();
+        const QImage icon = control<QLabel>(w, "StatImage")->pixmap().toImage();
         QCOMPARE(icon.size(), QSize(16, 16));
         QCOMPARE(QColor(icon.pixel(0, 0)), QColor(0xDF, 0xDF, 0xDE)); // background of the bitmap
     }
@@ -558,7 +576,7 @@ private slots:
         auto choose = [&w](const char* file) {
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QLatin1String(file))
-                    return w.mnuLangClick(a);
+                    return a->trigger();
             QFAIL(file);
         };
         choose("english.ini");
@@ -660,7 +678,8 @@ private slots:
             QVERIFY2(!deadline.expired(), deadline.message());
         }
         QCOMPARE(st.calls, QStringList({"pause", "close", "open 3 9600", "days 45", "resume"}));
-        QCOMPARE(w.StatLabel->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0x80));
+        QCOMPARE(control<QLabel>(w, "StatLabel")->palette().color(QPalette::WindowText),
+                 QColor(0x00, 0x00, 0x80));
         // the file still holds the old values until the program ends
         QVERIFY(!QFile::exists(ini_));
         st.calls.clear();

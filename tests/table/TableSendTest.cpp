@@ -4,6 +4,7 @@
 #include "TableRig.h"
 
 #include "ClampSpinEdit.h"
+#include "Controls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,7 +35,7 @@ void TestTableSend::sendPutsBothBlocksOnTheLineExactly() {
     QCOMPARE(shown(form.get()), kOldValues);
     setFields(form.get(), kNewValues);
 
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
 
     // Every value the task changes from what the controller holds, doser by doser.
     QCOMPARE(rig.confirms, QStringList{"Таблица заданий|Вы действительно желаете передать "
@@ -164,7 +165,7 @@ void TestTableSend::failedRequests() {
     rig.peer.setResponder(scripted({answer1, answer2}));
     std::unique_ptr<TTableForm> form(rig.newForm());
     setFields(form.get(), kNewValues);
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
 
     // Request 2 goes out whatever became of request 1, and polling always resumes.
     const std::vector<std::string> order = {"pause", "wait 600", "write 130", "write 137",
@@ -192,7 +193,7 @@ void TestTableSend::answeringNoSendsNothing() {
     rig.peer.setResponder(scripted({0, 0}));
     std::unique_ptr<TTableForm> form(rig.newForm());
     setFields(form.get(), kNewValues);
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
     QCOMPARE(rig.confirms.size(), 1);
 
     // A read sent afterwards is the first thing the peer sees: nothing went before it.
@@ -212,7 +213,7 @@ void TestTableSend::closedPortShowsTheError() {
     rig.link.close();
     std::unique_ptr<TTableForm> form(rig.newForm());
     setFields(form.get(), kNewValues);
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
 
     const std::vector<std::string> order = {"pause", "wait 600", "resume"};
     QCOMPARE(rig.log.events(), order);
@@ -240,7 +241,7 @@ void TestTableSend::textInAFieldSendsItsMinimum() {
             QTest::keyClicks(editOf(s), text);
         QCOMPARE(editOf(s)->text(), text);
     }
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
 
     const auto requests = rig.peer.requests();
     QCOMPARE(requests.size(), std::size_t(2));
@@ -274,7 +275,7 @@ void TestTableSend::noReadRequestBetweenPauseAndResume() {
 
     std::unique_ptr<TTableForm> form(rig.newForm());
     setFields(form.get(), kNewValues);
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
     const int readsAtResume = reads();
     QTRY_VERIFY_WITH_TIMEOUT(reads() > readsAtResume, 10000);
     thread.stop();
@@ -331,7 +332,7 @@ void TestTableSend::heldValuesOutsideTheFieldsAreShownAndAsked() {
     // The operator changes doser 1 only; "Нет" sends nothing.
     spin(form.get(), "seZad5")->setValue(150);
     rig.answerYes = false;
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
     const QString question = "Таблица заданий|Вы действительно желаете передать задание?\n\n"
                              "Задание изменится:\n"
                              "Дозатор 1: 100 → 150\n"
@@ -345,7 +346,7 @@ void TestTableSend::heldValuesOutsideTheFieldsAreShownAndAsked() {
 
     // "Да" sends what the fields show.
     rig.answerYes = true;
-    form->btnRec1->click();
+    control<QPushButton>(*form, "btnRec1")->click();
     QCOMPARE(rig.confirms, (QStringList{question, question}));
     const auto requests = rig.peer.requests();
     QCOMPARE(requests.size(), std::size_t(2));

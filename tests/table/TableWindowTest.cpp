@@ -5,6 +5,7 @@
 
 #include "BevelPanel.h"
 #include "ClampSpinEdit.h"
+#include "Controls.h"
 #include "Cp1251.h"
 #include "MainUnitKorvel.h"
 
@@ -73,12 +74,15 @@ void TestTableWindow::fieldsTakeTheSetpointCopyClamped() {
 void TestTableWindow::layoutAndDefaultTexts() {
     Rig rig;
     std::unique_ptr<TTableForm> form(rig.newForm());
+    auto* labName = control<QLabel>(*form, "labName");
+    auto* btnRec1 = control<QPushButton>(*form, "btnRec1");
+    auto* grpColor = control<QGroupBox>(*form, "grpColor");
     QCOMPARE(form->windowTitle(), QString("Таблица заданий"));
-    QCOMPARE(form->labName->text(), QString("Таблица заданий"));
-    QVERIFY(form->labName->font().bold());
-    QCOMPARE(form->labName->font().pixelSize(), 19);
-    QCOMPARE(form->labName->palette().color(QPalette::WindowText), QColor(0x37, 0x6F, 0x6F));
-    QCOMPARE(form->btnClose->text(), QString("Закрыть"));
+    QCOMPARE(labName->text(), QString("Таблица заданий"));
+    QVERIFY(labName->font().bold());
+    QCOMPARE(labName->font().pixelSize(), 19);
+    QCOMPARE(labName->palette().color(QPalette::WindowText), QColor(0x37, 0x6F, 0x6F));
+    QCOMPARE(control<QPushButton>(*form, "btnClose")->text(), QString("Закрыть"));
     QVERIFY(form->testAttribute(Qt::WA_DeleteOnClose));
 
     // Panel of each plant doser: position, header, the fields it holds and their ranges.
@@ -135,13 +139,13 @@ void TestTableWindow::layoutAndDefaultTexts() {
         QCOMPARE(std::make_pair(s->minimum(), s->maximum()), std::make_pair(1, 9));
     }
 
-    QCOMPARE(form->btnRec1->text(), QString("Передать задание"));
-    QCOMPARE(form->btnRec1->geometry(), QRect(374, 290, 191, 31));
-    QVERIFY(form->btnRec1->isDefault());
+    QCOMPARE(btnRec1->text(), QString("Передать задание"));
+    QCOMPARE(btnRec1->geometry(), QRect(374, 290, 191, 31));
+    QVERIFY(btnRec1->isDefault());
 
     // Legend: two columns of five, swatches in the material colours, labels 70 px right.
-    QCOMPARE(form->grpColor->title(), QString("Коды и цвета материалов"));
-    QCOMPARE(form->grpColor->height(), 144);
+    QCOMPARE(grpColor->title(), QString("Коды и цвета материалов"));
+    QCOMPARE(grpColor->height(), 144);
     const char* legend[10] = {"0 - Нет материала",     "1 - Кокс",           "2 - Кварцевая руда",
                               "3 - Кварцевая руда",    "4 - Кварцевая руда", "5 - Кварцит",
                               "6 - Металлоконцентрат", "7 - Кварцевая руда", "8 - Известь",
@@ -149,12 +153,13 @@ void TestTableWindow::layoutAndDefaultTexts() {
     const QRgb colours[10] = {0xC0C0C0, 0x008000, 0xFFBB77, 0xFF8000, 0xC66300,
                               0xE1E100, 0x0080FF, 0x954A00, 0x808080, 0xA54AFF};
     for (int code = 0; code < 10; ++code) {
-        QFrame* swatch = form->shpMat[code];
-        QCOMPARE(swatch->parentWidget(), form->grpColor);
+        QFrame* swatch = control<QFrame>(*form, QString("shpMat%1").arg(code));
+        QCOMPARE(swatch->parentWidget(), grpColor);
         QCOMPARE(swatch->geometry(), QRect(code < 5 ? 16 : 330, 26 + 20 * (code % 5), 65, 17));
         QCOMPARE(swatch->palette().color(QPalette::Window), QColor(colours[code]));
-        QCOMPARE(form->labMat[code]->text(), QString::fromUtf8(legend[code]));
-        QCOMPARE(form->labMat[code]->x(), swatch->x() + 70);
+        auto* label = control<QLabel>(*form, QString("labMat%1").arg(code));
+        QCOMPARE(label->text(), QString::fromUtf8(legend[code]));
+        QCOMPARE(label->x(), swatch->x() + 70);
     }
 }
 
@@ -173,17 +178,18 @@ void TestTableWindow::languageFileReplacesTexts() {
     Rig rig;
     rig.peer.setResponder(scripted({0, kSilent}));
     std::unique_ptr<TTableForm> form(rig.newForm(path));
+    auto* btnRec1 = control<QPushButton>(*form, "btnRec1");
     QCOMPARE(form->windowTitle(), QString("Задания"));
-    QCOMPARE(form->panDn4->caption(), QString("Дозатор 4"));
-    QCOMPARE(form->labKod5->text(), QString("Код (0 - 8)"));
-    QCOMPARE(form->labKod3->text(), QString("Код (0 - 9)"));
-    QCOMPARE(form->panCnt2->caption(), QString("ПОРЦИИ 2"));
-    QCOMPARE(form->labMat[3]->text(), QString("3 - Руда"));
-    QCOMPARE(form->labMat[4]->text(), QString("4 - Кварцевая руда"));
-    QCOMPARE(form->btnRec1->text(), QString("Передать"));
+    QCOMPARE(control<BevelPanel>(*form, "panDn4")->caption(), QString("Дозатор 4"));
+    QCOMPARE(control<QLabel>(*form, "labKod5")->text(), QString("Код (0 - 8)"));
+    QCOMPARE(control<QLabel>(*form, "labKod3")->text(), QString("Код (0 - 9)"));
+    QCOMPARE(control<BevelPanel>(*form, "panCnt2")->caption(), QString("ПОРЦИИ 2"));
+    QCOMPARE(control<QLabel>(*form, "labMat3")->text(), QString("3 - Руда"));
+    QCOMPARE(control<QLabel>(*form, "labMat4")->text(), QString("4 - Кварцевая руда"));
+    QCOMPARE(btnRec1->text(), QString("Передать"));
 
     // The boxes of the send carry the window caption and the file's texts.
-    form->btnRec1->click();
+    btnRec1->click();
     QCOMPARE(rig.confirms, QStringList{"Задания|Передать?"});
     QCOMPARE(rig.errors, QStringList{"Задания|Не передано"});
 }
@@ -210,7 +216,7 @@ void TestTableWindow::leavingAFieldClampsIt() {
         QTest::keyClick(editOf(s), Qt::Key_Delete);
         QTest::keyClicks(editOf(s), r.typed);
         QCOMPARE(editOf(s)->text(), QString(r.typed));
-        form->btnClose->setFocus();
+        control<QPushButton>(*form, "btnClose")->setFocus();
         QTRY_VERIFY(!s->hasFocus());
         QCOMPARE(editOf(s)->text(), QString(r.shownAfter));
         QCOMPARE(s->value(), QString(r.shownAfter).toInt());
@@ -285,8 +291,8 @@ void TestTableWindow::enterRightAfterOpeningAsksToSend() {
     QTest::keyClick(&main, Qt::Key_F1);
     QTRY_VERIFY(form);
     // The focus is in the first setpoint field, doser 1's.
-    QTRY_VERIFY(form->seZad5->hasFocus() ||
-                form->seZad5->isAncestorOf(QApplication::focusWidget()));
+    auto* first = control<ClampSpinEdit>(*form, "seZad5");
+    QTRY_VERIFY(first->hasFocus() || first->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(rig.confirms.size(), 1);
     QVERIFY(form);
@@ -299,19 +305,20 @@ void TestTableWindow::closeButtonTakesOnlyClickOrSpace() {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.data()));
     // Enter on a focused close button is the window's Enter: it asks to send.
-    form->btnClose->setFocus();
-    QTRY_VERIFY(form->btnClose->hasFocus());
-    QTest::keyClick(form->btnClose, Qt::Key_Return);
-    QTest::keyClick(form->btnClose, Qt::Key_Enter);
+    auto* btnClose = control<QPushButton>(*form, "btnClose");
+    btnClose->setFocus();
+    QTRY_VERIFY(btnClose->hasFocus());
+    QTest::keyClick(btnClose, Qt::Key_Return);
+    QTest::keyClick(btnClose, Qt::Key_Enter);
     QCOMPARE(rig.confirms.size(), 2);
     QVERIFY(form);
     // Space presses it.
-    QTest::keyClick(form->btnClose, Qt::Key_Space);
+    QTest::keyClick(btnClose, Qt::Key_Space);
     QTRY_VERIFY(form.isNull());
 
     QPointer<TTableForm> second(rig.newForm());
     second->show();
-    second->btnClose->click();
+    control<QPushButton>(*second, "btnClose")->click();
     QTRY_VERIFY(second.isNull());
     QCOMPARE(rig.confirms.size(), 2);
 }
@@ -338,10 +345,11 @@ void TestTableWindow::heldValueTextsOfTheEnglishFile() {
     const Bytes image = imageWith(kOld1, held2);
     rig.image.update(image.data());
     std::unique_ptr<TTableForm> form(rig.newForm(KORVEL_SOURCE_DIR "/lang/english.ini"));
-    QCOMPARE(form->sePortion2->toolTip(), QString("The controller holds 25"));
+    QCOMPARE(control<ClampSpinEdit>(*form, "sePortion2")->toolTip(),
+             QString("The controller holds 25"));
     rig.answerYes = false;
-    form->seKod2->setValue(3);
-    form->btnRec1->click();
+    control<ClampSpinEdit>(*form, "seKod2")->setValue(3);
+    control<QPushButton>(*form, "btnRec1")->click();
     QCOMPARE(rig.confirms,
              QStringList{"Setpoint Table|Do you really want to send the setpoints?\n\n"
                          "The setpoints will change:\n"

@@ -4,6 +4,7 @@
 #include "ActiveAlarmsUnit.h"
 #include "AlarmStates.h"
 #include "AlarmTexts.h"
+#include "Controls.h"
 #include "DailyTables.h"
 #include "DbfTable.h"
 #include "EventList.h"
@@ -56,6 +57,7 @@ private slots:
         StationRoot root(
             {work.path(), QString::fromStdString(sim.path()), config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
+        QToolButton* btnAlarms = control<QToolButton>(form, "btnAlarms");
         AlarmStates& states = root.dataModule().alarms();
         const MainTexts texts = MainTexts::defaults();
         QTRY_VERIFY_WITH_TIMEOUT(root.dataModule().pollSignals().linkState() == TComThread::Good,
@@ -71,11 +73,11 @@ private slots:
         // The horn from the first alarm on; the alarm button blinks.
         QVERIFY(form.hornLogic()->sounding());
         QTRY_VERIFY_WITH_TIMEOUT(form.horn()->sounding(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(form.btnAlarms->property("blinkOn").toBool(), 5000);
-        const QImage lit = form.btnAlarms->grab().toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(btnAlarms->property("blinkOn").toBool(), 5000);
+        const QImage lit = btnAlarms->grab().toImage();
         QCOMPARE(lit.pixelColor(2, 2), QColor(0xFF, 0, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(!form.btnAlarms->property("blinkOn").toBool(), 5000);
-        QVERIFY(form.btnAlarms->grab().toImage().pixelColor(2, 2) != QColor(0xFF, 0, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!btnAlarms->property("blinkOn").toBool(), 5000);
+        QVERIFY(btnAlarms->grab().toImage().pixelColor(2, 2) != QColor(0xFF, 0, 0));
         sim.command("fault 24.7 off");
         QTRY_COMPARE_WITH_TIMEOUT(states.entry(7).state, AlarmState::ClearedUnacknowledged, 10000);
         // The operator acknowledges what the event list shows: the clearing line first.
@@ -128,7 +130,7 @@ private slots:
         sim.command("fault 84.2 on");
         QTRY_COMPARE_WITH_TIMEOUT(states.entry(46).state, AlarmState::ActiveUnacknowledged, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(form.horn()->sounding(), 5000);
-        form.btnHornOff->click();
+        control<QToolButton>(form, "btnHornOff")->click();
         QVERIFY(!form.hornLogic()->sounding());
         QVERIFY(!form.horn()->sounding());
         QVERIFY(states.anyUnacknowledged());

@@ -3,6 +3,7 @@
 // "Применить", a hang-up signal) or was never there (start-up). The label must show the port's
 // error text in red from then on, whatever the poll thread had said just before, until an
 // exchange succeeds again.
+#include "Controls.h"
 #include "EventList.h"
 #include "ImageList.h"
 #include "MainTexts.h"
@@ -97,11 +98,12 @@ private slots:
         QVERIFY(QFile::link(QString::fromStdString(sim.path()), device));
         StationRoot root({work.path(), device, config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
+        const QLabel* status = control<QLabel>(form, "StatLabel");
         const TComThread& poll = root.dataModule().pollSignals();
         const auto texts = root.dataModule().texts();
         const QString portError = texts->lngCOMError + QStringLiteral(" -1");
         QTRY_VERIFY_WITH_TIMEOUT(poll.linkState() == TComThread::Good, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.StatLabel->text(), texts->lngSviazGood, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), texts->lngSviazGood, 5000);
         if (silent) {
             sim.command("silent*8");
             QTRY_VERIFY_WITH_TIMEOUT(poll.linkState() == TComThread::Lost, 10000);
@@ -119,15 +121,14 @@ private slots:
             form.reopenPort();
         }
         QVERIFY(!root.dataModule().portOpen());
-        QTRY_VERIFY2_WITH_TIMEOUT(form.StatLabel->text() == portError &&
-                                      labelColour(form.StatLabel) == kRed,
-                                  qPrintable(describe(form.StatLabel)), 1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(status->text() == portError && labelColour(status) == kRed,
+                                  qPrintable(describe(status)), 1000);
         // Whatever the poll thread said before the re-open has arrived by now, and the cycles
         // after it have run.
         for (int wait : {1000, 9000}) {
             QTest::qWait(wait);
-            QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
-                     qPrintable(describe(form.StatLabel)));
+            QVERIFY2(status->text() == portError && labelColour(status) == kRed,
+                     qPrintable(describe(status)));
         }
         // No port is a failed exchange: the link is lost (the mimic's lamp red, the icon
         // blinking) even when the controller answered last.
@@ -142,11 +143,11 @@ private slots:
         // Named, not written into the macro: QTRY takes its timeout unbracketed, and a
         // conditional there made the first wait step the whole minute.
         const int backWithin = silent ? 60000 : 5000;
-        QTRY_VERIFY2_WITH_TIMEOUT(form.StatLabel->text() == texts->lngSviazGood &&
-                                      labelColour(form.StatLabel) == kLinkText,
-                                  qPrintable(describe(form.StatLabel)), backWithin);
-        QTRY_COMPARE_WITH_TIMEOUT(shownIcon(form.StatImage), statusIcon(ImageList1::LinkGood),
-                                  2000);
+        QTRY_VERIFY2_WITH_TIMEOUT(status->text() == texts->lngSviazGood &&
+                                      labelColour(status) == kLinkText,
+                                  qPrintable(describe(status)), backWithin);
+        QTRY_COMPARE_WITH_TIMEOUT(shownIcon(control<QLabel>(form, "StatImage")),
+                                  statusIcon(ImageList1::LinkGood), 2000);
         form.close();
     }
 
@@ -159,12 +160,13 @@ private slots:
         StationRoot root(
             {work.path(), work.filePath("ttyGONE"), config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
+        const QLabel* status = control<QLabel>(form, "StatLabel");
         const QString portError = root.dataModule().texts()->lngCOMError + QStringLiteral(" -1");
-        QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
-                 qPrintable(describe(form.StatLabel)));
+        QVERIFY2(status->text() == portError && labelColour(status) == kRed,
+                 qPrintable(describe(status)));
         QTest::qWait(10000);
-        QVERIFY2(form.StatLabel->text() == portError && labelColour(form.StatLabel) == kRed,
-                 qPrintable(describe(form.StatLabel)));
+        QVERIFY2(status->text() == portError && labelColour(status) == kRed,
+                 qPrintable(describe(status)));
         const TComThread& poll = root.dataModule().pollSignals();
         QCOMPARE(poll.linkState(), TComThread::Lost);
         QCOMPARE(poll.failureCount(), TComThread::kMaxFailures);
@@ -190,14 +192,16 @@ private slots:
 
         StationRoot root({work.path(), device, config.filePath("korvel.ini"), {}});
         TMainFormKorvel& form = root.mainForm();
+        const QLabel* status = control<QLabel>(form, "StatLabel");
+        const EventList* events = control<EventList>(form, "events");
         const QString advice =
             root.dataModule().texts()->lngCOMGroup.arg(device, name); // "Нет доступа к ..."
         const auto adviceLines = [&] {
             int n = 0;
-            for (int i = 0; i < form.events->size(); ++i)
-                if (form.events->at(i).text.endsWith(QStringLiteral("  ") + advice)) {
+            for (int i = 0; i < events->size(); ++i)
+                if (events->at(i).text.endsWith(QStringLiteral("  ") + advice)) {
                     ++n;
-                    if (!form.events->at(i).alarm)
+                    if (!events->at(i).alarm)
                         return -1;
                 }
             return n;
@@ -213,8 +217,7 @@ private slots:
                                          [&groups] { return groups; }});
         form.reopenPort();
         QTRY_COMPARE_WITH_TIMEOUT(adviceLines(), 1, 2000);
-        QCOMPARE(form.StatLabel->text(),
-                 root.dataModule().texts()->lngCOMError + QStringLiteral(" -1"));
+        QCOMPARE(status->text(), root.dataModule().texts()->lngCOMError + QStringLiteral(" -1"));
         groups.push_back(st.st_gid);
         form.reopenPort();
         QTest::qWait(200);

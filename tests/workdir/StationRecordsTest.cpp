@@ -3,6 +3,7 @@
 // for the next event, and what is unwritten at exit is written at the next start. Each case
 // runs in a child with a mount namespace of its own, so a file can be made read-only for
 // root too.
+#include "Controls.h"
 #include "Cp1251.h"
 #include "DailyTables.h"
 #include "DataModule.h"
@@ -68,7 +69,7 @@ TEST(StationRecords, AJournalThatFailsFromTheStartShowsItsLine) {
         StationRoot root(
             {work.path(), work.path() + "/no-such-line", homes.config.filePath("korvel.ini"), {}});
         const QString failure = root.dataModule().texts()->lngErrWrite;
-        const EventList& events = *root.mainForm().events;
+        const EventList& events = *control<EventList>(root.mainForm(), "events");
         auto shown = [&] {
             for (int i = 0; i < events.size(); ++i)
                 if (events.at(i).text.contains(failure) && events.at(i).alarm)

@@ -1,5 +1,7 @@
 #include "MainUnitKorvel.h"
 
+#include "AlarmBlink.h"
+#include "AlarmHorn.h"
 #include "AlarmStates.h"
 #include "AvariaItemDelegate.h"
 #include "BevelPanel.h"
@@ -9,11 +11,11 @@
 #include "Fonts.h"
 #include "Horn.h"
 #include "ImageList.h"
-#include "Language.h"
+#include "LanguageSwitch.h"
 #include "MainTexts.h"
 #include "OptUnit.h"
+#include "PortReopen.h"
 #include "PrivateProfile.h"
-#include "QtLanguage.h"
 #include "SmallForms.h"
 #include "Station.h"
 #include "StationIcon.h"
@@ -33,7 +35,6 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionToolButton>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,6 +79,10 @@ TMainFormKorvel::TMainFormKorvel(Station& station, const Paths& paths, QWidget* 
     createActions();
     createMenus();
     createPanels();
+    reopen_ = std::make_unique<PortReopen>(
+        station_, settings_,
+        PortReopen::Show{[this](const QString& text, QRgb colour) { setLinkStatus(text, colour); },
+                         [this] { composeStatusIcon(ImageList1::LinkLost); }});
     FormCreate();
 }
 
@@ -256,6 +261,7 @@ void TMainFormKorvel::createPanels() {
     auto* listBox = new QVBoxLayout(Panel3);
     listBox->setContentsMargins(0, 0, 0, 0);
     events = new EventList(this);
+    events->setObjectName(QStringLiteral("events"));
     queue_ =
         new EventQueue([this](const QString& text, QRgb colour) { memoBody(text, colour); }, this);
     lstAvaria = new QListView(Panel3);
@@ -292,7 +298,7 @@ void TMainFormKorvel::createPanels() {
 }
 
 QString TMainFormKorvel::langFilePath() const {
-    return lang::filePath(workDir_, settings_.Language);
+    return language_->filePath();
 }
 
 void TMainFormKorvel::FormCreate() {
@@ -304,8 +310,13 @@ void TMainFormKorvel::FormCreate() {
     // 3. the status bitmap
     statusBitmap_ = QPixmap(16, 16);
     // 4. the language menu; 5. the texts
-    buildLanguageMenu();
-    LoadLanguage(langFilePath());
+    language_ = std::make_unique<LanguageSwitch>(
+        *mnuLanguage, settings_, workDir_, *this,
+        LanguageSwitch::Steps{[this] { closeChildren(); },
+                              [this](const QString& path) { showTexts(path); },
+                              [this] { languageSwitched(); }});
+    language_->buildLanguageMenu();
+    language_->LoadLanguage(langFilePath());
     if (beforeStart_)
         beforeStart_(*this);
     // 6. the port; 7. the poll thread (the data module starts it with every start value
@@ -349,51 +360,13 @@ void TMainFormKorvel::deliverQueuedEvents() {
     queue_->drain();
 }
 
-void TMainFormKorvel::buildLanguageMenu() {
-    const QStringList files = QDir(workDir_).entryList({QStringLiteral("*.ini")}, QDir::Files,
-                                                       QDir::Name | QDir::IgnoreCase);
-    if (files.isEmpty())
-        return;
-    mnuLanguage->setEnabled(true);
-    for (int i = 0; i < files.size(); ++i) {
-        auto* item = new QAction(files[i], this);
-        item->setObjectName(QStringLiteral("mnuLang%1").arg(i + 1));
-        item->setData(i + 1); // the tag
-        setLanguageTick(item, files[i] == settings_.Language);
-        connect(item, &QAction::triggered, this, [this, item] { mnuLangClick(item); });
-        mnuLanguage->addAction(item);
-        langItems_.append(item);
-    }
-}
-
-void TMainFormKorvel::setLanguageTick(QAction* item, bool ticked) {
-    // Only the ticked item is checkable: an unticked checkable item would show an empty box.
-    item->setCheckable(ticked);
-    item->setChecked(ticked);
-}
-
-void TMainFormKorvel::mnuLangClick(QAction* item) {
-    // The ticked item is the current language; it also keeps its tick when clicked again.
-    if (item->text() == settings_.Language) {
-        setLanguageTick(item, true);
-        return;
-    }
-    closeChildren();
-    settings_.Language = item->text();
-    for (QAction* a : langItems_)
-        setLanguageTick(a, false);
-    setLanguageTick(item, true);
-    LoadLanguage(langFilePath());
+void TMainFormKorvel::languageSwitched() {
     events->clear();
     btnUpDown->setText(EventPanel->height() == kCollapsed ? texts_->lngRazvernut
                                                           : texts_->lngSvernut);
 }
 
-void TMainFormKorvel::LoadLanguage(const QString& path) {
-    installQtLanguage(settings_.Language);
-    // The windows inside the main window take its locale, and a date picker's calendar takes
-    // the picker's: the new language reaches the calendars of the views opened from now on.
-    setLocale(QLocale());
+void TMainFormKorvel::showTexts(const QString& path) {
     MainTexts t = MainTexts::load(PrivateProfile(path));
     setWindowTitle(t.MainFormKorvel + QStringLiteral(" v") + QLatin1String(kKorvelVersion));
     mnuTabZad->setText(t.mnuTabZad);
@@ -433,12 +406,11 @@ void TMainFormKorvel::LoadLanguage(const QString& path) {
 
 void TMainFormKorvel::setAlarms(AlarmStates& states) {
     alarmStates_ = &states;
-    hornLogic_ = std::make_unique<HornLogic>(states);
-    hornLogic_->setEnabled(settings_.Horn != 0);
-    horn_ = new Horn(*hornLogic_, {}, this);
+    horn_ = std::make_unique<AlarmHorn>(states, settings_.Horn != 0);
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == btnAlarms || ToolBar1->widgetForAction(a) == btnHornOff)
             a->setVisible(true);
+    blink_ = std::make_unique<AlarmBlink>(states, *btnAlarms, *ToolBar2);
     AlarmTimer = new QTimer(this);
     AlarmTimer->setObjectName(QStringLiteral("AlarmTimer"));
     AlarmTimer->setInterval(500);
@@ -449,20 +421,16 @@ void TMainFormKorvel::setAlarms(AlarmStates& states) {
 void TMainFormKorvel::AlarmTimerTimer() {
     if (!alarmStates_)
         return;
-    // Seen from across the room: the button blinks red while anything is unacknowledged,
-    // whatever window is open.
-    blinkOn_ = alarmStates_->anyUnacknowledged() && !blinkOn_;
-    if (btnAlarms->property("blinkOn").toBool() != blinkOn_) {
-        QPalette p = ToolBar2->palette();
-        if (blinkOn_) {
-            p.setColor(QPalette::Window, QColor(0xFF, 0x00, 0x00));
-            p.setColor(QPalette::Button, QColor(0xFF, 0x00, 0x00));
-            p.setColor(QPalette::ButtonText, Qt::white);
-        }
-        btnAlarms->setPalette(p);
-        btnAlarms->setProperty("blinkOn", blinkOn_);
-    }
+    blink_->tick();
     horn_->update();
+}
+
+Horn* TMainFormKorvel::horn() const {
+    return horn_ ? &horn_->horn() : nullptr;
+}
+
+const HornLogic* TMainFormKorvel::hornLogic() const {
+    return horn_ ? &horn_->logic() : nullptr;
 }
 
 void TMainFormKorvel::reportAcknowledged(const std::vector<int>& ids) {
@@ -480,10 +448,8 @@ void TMainFormKorvel::acknowledgeAll() {
 }
 
 void TMainFormKorvel::btnHornOffClick() {
-    if (!hornLogic_)
-        return;
-    hornLogic_->silence();
-    horn_->update();
+    if (horn_)
+        horn_->silence();
 }
 
 void TMainFormKorvel::closeChildren() {
@@ -525,24 +491,17 @@ void TMainFormKorvel::mnuOptionsClick() {
     TOptForm dialog(settings_, workDir_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QThread::msleep(static_cast<unsigned long>(settlePause_.count()));
-    reopenPort();
-    if (hornLogic_) {
-        hornLogic_->setEnabled(settings_.Horn != 0);
-        horn_->update();
-    }
+    reopen_->settleAndReopen();
+    if (horn_)
+        horn_->setEnabled(settings_.Horn != 0);
+}
+
+void TMainFormKorvel::setSettlePause(std::chrono::milliseconds pause) {
+    reopen_->setSettlePause(pause);
 }
 
 void TMainFormKorvel::reopenPort() {
-    station_.pausePolling();
-    station_.closePort();
-    const QString status = station_.openPort(settings_.ComPort, settings_.ComSpeed);
-    setLinkStatus(status, station_.portOpen() ? colours::kNavy : colours::kRed);
-    // No line, no link: the good-link icon of before would say otherwise.
-    if (!station_.portOpen())
-        composeStatusIcon(ImageList1::LinkLost);
-    station_.setMaxArhDay(settings_.MaxArhDay);
-    station_.resumePolling();
+    reopen_->reopenPort();
 }
 
 void TMainFormKorvel::mnuAboutClick() {
@@ -608,6 +567,10 @@ void TMainFormKorvel::setLinkStatus(const QString& text, QRgb colour) {
     QPalette pal = StatLabel->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgb(colour));
     StatLabel->setPalette(pal);
+}
+
+QString TMainFormKorvel::linkStatus() const {
+    return StatLabel->text();
 }
 
 void TMainFormKorvel::composeStatusIcon(int icon) {

@@ -1,6 +1,8 @@
 #pragma once
 // TMainFormKorvel, the main window: an MDI frame with the menus, the tool bar of the views,
-// the attention button and the link status panel on top, and the event panel below.
+// the attention button and the link status panel on top, and the event panel below. The horn
+// (AlarmHorn), the alarm button's blink (AlarmBlink), the language menu (LanguageSwitch) and
+// the port's re-opening (PortReopen) are owners of their own that the window makes.
 #include "AlarmTexts.h"
 #include "MainTexts.h"
 #include "Settings.h"
@@ -28,8 +30,12 @@ class QToolButton;
 class BevelPanel;
 class Station;
 class AlarmStates;
+class AlarmBlink;
+class AlarmHorn;
 class HornLogic;
 class Horn;
+class LanguageSwitch;
+class PortReopen;
 class QTimer;
 
 class TMainFormKorvel : public QMainWindow {
@@ -70,8 +76,9 @@ public:
     void reportAcknowledged(const std::vector<int>& ids);
     void acknowledgeAll();
     void btnHornOffClick();
-    Horn* horn() const { return horn_; }
-    HornLogic* hornLogic() const { return hornLogic_.get(); }
+    // The horn and its logic, once the alarms are set.
+    Horn* horn() const;
+    const HornLogic* hornLogic() const;
     // The blink and horn tick, every 500 ms.
     void AlarmTimerTimer();
 
@@ -82,19 +89,15 @@ public:
     // The settings dialog; accepted, the port is opened again after a pause of 600 ms (the
     // pause shorter only in tests), in which a line just closed settles.
     void mnuOptionsClick();
-    void setSettlePause(std::chrono::milliseconds pause) { settlePause_ = pause; }
+    void setSettlePause(std::chrono::milliseconds pause);
     // Closes the line and opens it again with the settings' port and speed, and applies the
     // days of tables kept, the poll paused meanwhile, as an accepted settings dialog does;
     // also on SIGHUP, after the adapter was plugged in again or the line's other end restarted.
     void reopenPort();
     void mnuAboutClick();
-    void mnuLangClick(QAction* item);
     void btnClearClick();
     void btnUpDownClick();
     void btnAttentionClick();
-    void LoadLanguage(const QString& path);
-    // The texts of section Main the window loaded last, for the windows it opens.
-    const MainTexts& mainTexts() const { return *texts_; }
 
     // Event reporting from either thread: the list line on top (red for exactly #FF0000),
     // then the journal record, on this window's thread and in the order of the calls.
@@ -107,6 +110,8 @@ public:
 
     // Effects of the poll cycle, carried out on this thread.
     void setLinkStatus(const QString& text, QRgb colour);
+    // The text the link status label shows.
+    QString linkStatus() const;
     void setLinkIcon(int icon);
     void setStopColour(QRgb colour);
     void setAttentionColour(QRgb colour);
@@ -116,6 +121,57 @@ signals:
     void linkStatusChanged(const QString& text);
 
 public:
+    static constexpr int kCollapsed = 25;
+    static constexpr int kExpanded = 57;
+    static constexpr int kMaxEvents = 30;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createPanels();
+    void FormCreate();
+    void FormClose();
+    // Hands this thread every event the poll thread queued for it.
+    void deliverQueuedEvents();
+    // The texts of the language file on the window's controls, and the message texts
+    // published for the poll thread.
+    void showTexts(const QString& path);
+    // After a language switch: the old language's event lines go, the expand button follows.
+    void languageSwitched();
+    void composeStatusIcon(int icon);
+    void addEventLine(const QString& text, QRgb colour);
+    void memoBody(const QString& text, QRgb colour);
+    QToolButton* toolButton(QToolBar* bar, const QString& name, int icon);
+    QToolButton* toolButton(QToolBar* bar, const QString& name, QAction* command);
+
+    Station& station_;
+    Paths paths_;
+    QStyle* toolStyle_ = nullptr; // the tool bars' buttons, sized to their contents
+    Settings settings_;
+    QString workDir_;
+    QMdiArea* mdiArea_ = nullptr;
+    QPixmap statusBitmap_;
+    std::map<View, std::function<QWidget*()>> factories_;
+    std::function<void()> raport_;
+    std::function<QWidget*()> attentionFactory_;
+    QPointer<QWidget> attention_;
+    std::unique_ptr<LanguageSwitch> language_;
+    EventQueue* queue_ = nullptr;
+    std::unique_ptr<PortReopen> reopen_;
+    BeforeStart beforeStart_;
+    bool closed_ = false;
+    AlarmStates* alarmStates_ = nullptr;
+    AlarmTexts alarmTexts_;
+    // The texts of section Main in the language of the moment; a language switch replaces the
+    // set whole.
+    std::shared_ptr<const MainTexts> texts_ =
+        std::make_shared<const MainTexts>(MainTexts::defaults());
+    std::unique_ptr<AlarmHorn> horn_;
+    std::unique_ptr<AlarmBlink> blink_;
+
     // Controls, by their names.
     QWidget* TopPanel = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -159,52 +215,4 @@ public:
     QAction* mnuExit = nullptr;
     QAction* mnuSprav = nullptr;
     QAction* mnuAbout = nullptr;
-
-    static constexpr int kCollapsed = 25;
-    static constexpr int kExpanded = 57;
-    static constexpr int kMaxEvents = 30;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void createActions();
-    void createMenus();
-    void createPanels();
-    void FormCreate();
-    void FormClose();
-    // Hands this thread every event the poll thread queued for it.
-    void deliverQueuedEvents();
-    void buildLanguageMenu();
-    void setLanguageTick(QAction* item, bool ticked);
-    void composeStatusIcon(int icon);
-    void addEventLine(const QString& text, QRgb colour);
-    void memoBody(const QString& text, QRgb colour);
-    QToolButton* toolButton(QToolBar* bar, const QString& name, int icon);
-    QToolButton* toolButton(QToolBar* bar, const QString& name, QAction* command);
-
-    Station& station_;
-    Paths paths_;
-    QStyle* toolStyle_ = nullptr; // the tool bars' buttons, sized to their contents
-    Settings settings_;
-    QString workDir_;
-    QMdiArea* mdiArea_ = nullptr;
-    QPixmap statusBitmap_;
-    std::map<View, std::function<QWidget*()>> factories_;
-    std::function<void()> raport_;
-    std::function<QWidget*()> attentionFactory_;
-    QPointer<QWidget> attention_;
-    QList<QAction*> langItems_;
-    EventQueue* queue_ = nullptr;
-    std::chrono::milliseconds settlePause_{600};
-    BeforeStart beforeStart_;
-    bool closed_ = false;
-    AlarmStates* alarmStates_ = nullptr;
-    AlarmTexts alarmTexts_;
-    // The texts of section Main in the language of the moment; LoadLanguage replaces the set.
-    std::shared_ptr<const MainTexts> texts_ =
-        std::make_shared<const MainTexts>(MainTexts::defaults());
-    std::unique_ptr<HornLogic> hornLogic_;
-    Horn* horn_ = nullptr;
-    bool blinkOn_ = false;
 };

@@ -74,9 +74,11 @@ void TMnemoForm::FormCreate() {
 
     connect(btnClose, &QPushButton::clicked, this, &TMnemoForm::btnCloseClick);
     DrawTimer = new QTimer(this);
+    DrawTimer->setObjectName(QStringLiteral("DrawTimer"));
     DrawTimer->setInterval(500);
     connect(DrawTimer, &QTimer::timeout, this, &TMnemoForm::DrawTimerTimer);
     TranspTimer = new QTimer(this);
+    TranspTimer->setObjectName(QStringLiteral("TranspTimer"));
     TranspTimer->setInterval(200);
     connect(TranspTimer, &QTimer::timeout, this, &TMnemoForm::TranspTimerTimer);
     DrawTimer->start();

@@ -45,9 +45,6 @@ public:
     void TranspTimerTimer();
 
     // Drawing routines of the animated pictures; each composes off screen and copies out.
-    void VesBunker(int level, int material, bool gateOpen, bool modeBit, TPicture* target);
-    void ZagBunker(int level, int material, bool feederRunning, TPicture* target);
-    void BigBunker(int level, bool modeBit, TPicture* target);
     void MoveSkip(int position);
     void MovePech1(std::uint8_t fillBits, std::uint8_t modeBits);
     void MovePech2(std::uint8_t fillBits, std::uint8_t modeBits);
@@ -95,6 +92,10 @@ private:
 
     void fitLabels();
 
+    // Drawing routines of the bunkers' pictures, into one of the window's own.
+    void VesBunker(int level, int material, bool gateOpen, bool modeBit, TPicture* target);
+    void ZagBunker(int level, int material, bool feederRunning, TPicture* target);
+    void BigBunker(int level, bool modeBit, TPicture* target);
     // Refresh parts.
     void drawDoser(const plant::Doser& doser);
     void drawCart(int x, bool loaded, bool gateOpen, bool modeBit, TPicture* target);

@@ -313,7 +313,7 @@ int main(int argc, char* argv[]) {
     QTimer windowAlive;
     QTimer::singleShot(0, &app, [&] {
         service.ready();
-        service.status(mainForm.StatLabel->text());
+        service.status(mainForm.linkStatus());
         const TComThread* poll = &root.dataModule().pollSignals();
         service.startWatchdog([poll] { return poll->lastAlive(); });
         const auto period =

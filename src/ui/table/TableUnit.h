@@ -36,30 +36,6 @@ public:
     // The spin field of one entry of the task layout.
     ClampSpinEdit* field(const task::Field& f) const;
 
-    // Controls, by their names.
-    QLabel* labName = nullptr;
-    QPushButton* btnClose = nullptr;
-    BevelPanel *panD1 = nullptr, *panD2 = nullptr, *panD3 = nullptr, *panD4 = nullptr,
-               *panD5 = nullptr, *panD6 = nullptr;
-    BevelPanel *panDn1 = nullptr, *panDn2 = nullptr, *panDn3 = nullptr, *panDn4 = nullptr,
-               *panDn5 = nullptr, *panDn6 = nullptr;
-    QLabel *labZad1 = nullptr, *labZad2 = nullptr, *labZad3 = nullptr, *labZad4 = nullptr,
-           *labZad5 = nullptr, *labZad6 = nullptr;
-    QLabel *labKod1 = nullptr, *labKod2 = nullptr, *labKod3 = nullptr, *labKod4 = nullptr,
-           *labKod5 = nullptr, *labKod6 = nullptr;
-    ClampSpinEdit *seZad1 = nullptr, *seZad2 = nullptr, *seZad3 = nullptr, *seZad4 = nullptr,
-                  *seZad5 = nullptr, *seZad6 = nullptr;
-    ClampSpinEdit *seKod1 = nullptr, *seKod2 = nullptr, *seKod3 = nullptr, *seKod4 = nullptr,
-                  *seKod5 = nullptr, *seKod6 = nullptr;
-    BevelPanel *panPortion1 = nullptr, *panPortion2 = nullptr;
-    BevelPanel *panCnt1 = nullptr, *panCnt2 = nullptr;
-    QLabel *labPortion1 = nullptr, *labPortion2 = nullptr;
-    ClampSpinEdit *sePortion1 = nullptr, *sePortion2 = nullptr;
-    QPushButton* btnRec1 = nullptr;
-    QGroupBox* grpColor = nullptr;
-    std::array<QLabel*, 10> labMat{};
-    std::array<QFrame*, 10> shpMat{};
-
 public slots:
     void btnRec1Click();
     void btnCloseClick();
@@ -96,4 +72,28 @@ private:
     std::array<QLabel*, 7> kodLabels_{};
     // Spin fields in the order of task::kFields.
     std::array<ClampSpinEdit*, task::kFields.size()> fields_{};
+
+    // Controls, by their names.
+    QLabel* labName = nullptr;
+    QPushButton* btnClose = nullptr;
+    BevelPanel *panD1 = nullptr, *panD2 = nullptr, *panD3 = nullptr, *panD4 = nullptr,
+               *panD5 = nullptr, *panD6 = nullptr;
+    BevelPanel *panDn1 = nullptr, *panDn2 = nullptr, *panDn3 = nullptr, *panDn4 = nullptr,
+               *panDn5 = nullptr, *panDn6 = nullptr;
+    QLabel *labZad1 = nullptr, *labZad2 = nullptr, *labZad3 = nullptr, *labZad4 = nullptr,
+           *labZad5 = nullptr, *labZad6 = nullptr;
+    QLabel *labKod1 = nullptr, *labKod2 = nullptr, *labKod3 = nullptr, *labKod4 = nullptr,
+           *labKod5 = nullptr, *labKod6 = nullptr;
+    ClampSpinEdit *seZad1 = nullptr, *seZad2 = nullptr, *seZad3 = nullptr, *seZad4 = nullptr,
+                  *seZad5 = nullptr, *seZad6 = nullptr;
+    ClampSpinEdit *seKod1 = nullptr, *seKod2 = nullptr, *seKod3 = nullptr, *seKod4 = nullptr,
+                  *seKod5 = nullptr, *seKod6 = nullptr;
+    BevelPanel *panPortion1 = nullptr, *panPortion2 = nullptr;
+    BevelPanel *panCnt1 = nullptr, *panCnt2 = nullptr;
+    QLabel *labPortion1 = nullptr, *labPortion2 = nullptr;
+    ClampSpinEdit *sePortion1 = nullptr, *sePortion2 = nullptr;
+    QPushButton* btnRec1 = nullptr;
+    QGroupBox* grpColor = nullptr;
+    std::array<QLabel*, 10> labMat{};
+    std::array<QFrame*, 10> shpMat{};
 };
