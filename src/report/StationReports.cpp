@@ -1,65 +1,66 @@
 #include "StationReports.h"
 
 #include "DateText.h"
-#include "Language.h"
 #include "MainTexts.h"
 
 namespace views {
 
 using namespace report;
 
+namespace {
+// The entries of each section, made from its list; Texts names the list's struct.
+namespace protocol {
+using Texts = ProtocolTexts;
+const textsection::Entry<Texts> kEntries[] = {KORVEL_PROTOCOL_TEXTS(KORVEL_TEXT_ENTRY)};
+} // namespace protocol
+namespace jurnal {
+using Texts = JurnalTexts;
+const textsection::Entry<Texts> kEntries[] = {KORVEL_JURNAL_TEXTS(KORVEL_TEXT_ENTRY)};
+} // namespace jurnal
+namespace rapdlg {
+using Texts = RapDlgTexts;
+const textsection::Entry<Texts> kEntries[] = {KORVEL_RAPDLG_TEXTS(KORVEL_TEXT_ENTRY)};
+} // namespace rapdlg
+} // namespace
+
+ProtocolTexts ProtocolTexts::defaults() {
+    return textsection::defaults(protocol::kEntries);
+}
+ProtocolTexts ProtocolTexts::load(const PrivateProfile& file) {
+    return textsection::load(file, QStringLiteral("Protocol"), protocol::kEntries);
+}
 ProtocolTexts ProtocolTexts::load(const QString& langFilePath) {
-    const LangSection s(langFilePath, QStringLiteral("Protocol"));
-    ProtocolTexts t;
-    t.ProtocolForm = s.text("ProtocolForm", QStringLiteral("Протокол дозирования"));
-    t.labName = s.text("labName", QStringLiteral("Протокол дозирования за"));
-    t.btnClose = s.text("btnClose", QStringLiteral("Закрыть"));
-    t.btnPrint = s.text("btnPrint", QStringLiteral("Печать протокола"));
-    t.btnOpen = s.text("btnOpen", QStringLiteral("Открыть протокол"));
-    t.rbAll = s.text("rbAll", QStringLiteral("Показать все записи за сутки"));
-    t.rbWith = s.text("rbWith", QStringLiteral("Показать с"));
-    t.rbTo = s.text("rbTo", QStringLiteral("до"));
-    t.colTime = s.text("colTime", QStringLiteral("Время"));
-    t.colDate = s.text("colDate", QStringLiteral("Дата"));
-    t.colDozator = s.text("colDozator", QStringLiteral("Дозатор"));
-    t.colKodMat = s.text("colKodMat", QStringLiteral("Код материала"));
-    t.colSkorZad = s.text("colSkorZad", QStringLiteral("Задание, кг"));
-    t.colVes = s.text("colVes", QStringLiteral("Вес выгруженного материала, кг"));
-    t.colRegim = s.text("colRegim", QStringLiteral("Режим работы"));
-    t.lngNotChose = s.text("lngNotChose", QStringLiteral("Протокол дозирования не выбран"));
-    t.lngPageOf = s.text("lngPageOf", QStringLiteral("Стр. %1 из %2"));
-    t.lngPrinted = s.text("lngPrinted", QStringLiteral("Напечатано %1"));
-    return t;
+    return load(PrivateProfile(langFilePath));
+}
+const char* const* ProtocolTexts::keyNames(int* count) {
+    return textsection::keyNames(protocol::kEntries, count);
 }
 
+JurnalTexts JurnalTexts::defaults() {
+    return textsection::defaults(jurnal::kEntries);
+}
+JurnalTexts JurnalTexts::load(const PrivateProfile& file) {
+    return textsection::load(file, QStringLiteral("Jurnal"), jurnal::kEntries);
+}
 JurnalTexts JurnalTexts::load(const QString& langFilePath) {
-    const LangSection s(langFilePath, QStringLiteral("Jurnal"));
-    JurnalTexts t;
-    t.JurnalForm = s.text("JurnalForm", QStringLiteral("Журнал работы"));
-    t.labName = s.text("labName", QStringLiteral("Журнал работы за"));
-    t.btnClose = s.text("btnClose", QStringLiteral("Закрыть"));
-    t.btnPrint = s.text("btnPrint", QStringLiteral("Печать"));
-    t.colTime = s.text("colTime", QStringLiteral("Время"));
-    t.colDate = s.text("colDate", QStringLiteral("Дата"));
-    t.colEvent = s.text("colEvent", QStringLiteral("Событие"));
-    t.lngNotChose = s.text("lngNotChose", QStringLiteral("Журнал работы не выбран"));
-    t.lngPageOf = s.text("lngPageOf", QStringLiteral("Стр. %1 из %2"));
-    t.lngPrinted = s.text("lngPrinted", QStringLiteral("Напечатано %1"));
-    return t;
+    return load(PrivateProfile(langFilePath));
+}
+const char* const* JurnalTexts::keyNames(int* count) {
+    return textsection::keyNames(jurnal::kEntries, count);
 }
 
+RapDlgTexts RapDlgTexts::defaults() {
+    return textsection::defaults(rapdlg::kEntries);
+}
+RapDlgTexts RapDlgTexts::load(const PrivateProfile& file) {
+    return textsection::load(file, QStringLiteral("RapDlg"), rapdlg::kEntries);
+}
 RapDlgTexts RapDlgTexts::load(const QString& langFilePath) {
-    const LangSection s(langFilePath, QStringLiteral("RapDlg"));
-    RapDlgTexts t;
-    t.RapDlgForm = s.text("RapDlgForm", QStringLiteral("Печать рапорта"));
-    t.btnOK = s.text("btnOK", QStringLiteral("Продолжить"));
-    t.btnCancel = s.text("btnCancel", QStringLiteral("Отменить"));
-    t.btnOpen = s.text("btnOpen", QStringLiteral("Открыть сохраненный рапорт"));
-    t.labData = s.text("labData", QStringLiteral("Дата:"));
-    t.labSmena = s.text("labSmena", QStringLiteral("Смена:"));
-    return t;
+    return load(PrivateProfile(langFilePath));
 }
-
+const char* const* RapDlgTexts::keyNames(int* count) {
+    return textsection::keyNames(rapdlg::kEntries, count);
+}
 QString absentMessage(const QString& title, const QString& dateText, const MainTexts& main) {
     return title + QLatin1Char(' ') + dateText + QLatin1Char(' ') + main.lngAbsent;
 }

@@ -2,6 +2,7 @@
 // The station's three printouts (dosing protocol, work journal, shift report): their layouts,
 // their report variables and the window texts they take them from.
 #include "ReportBuilder.h"
+#include "TextSection.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,26 +11,82 @@ struct MainTexts;
 
 namespace views {
 
-// Section Protocol of the language file.
+// Section Protocol of the language file, in the order it is read: key and Russian text. The
+// page footer's texts are "Стр. %1 из %2" (the page and the number of pages) and
+// "Напечатано %1" (the moment printed).
+#define KORVEL_PROTOCOL_TEXTS(TEXT)                                                                \
+    TEXT(ProtocolForm, "Протокол дозирования")                                                     \
+    TEXT(labName, "Протокол дозирования за")                                                       \
+    TEXT(btnClose, "Закрыть")                                                                      \
+    TEXT(btnPrint, "Печать протокола")                                                             \
+    TEXT(btnOpen, "Открыть протокол")                                                              \
+    TEXT(rbAll, "Показать все записи за сутки")                                                    \
+    TEXT(rbWith, "Показать с")                                                                     \
+    TEXT(rbTo, "до")                                                                               \
+    TEXT(colTime, "Время")                                                                         \
+    TEXT(colDate, "Дата")                                                                          \
+    TEXT(colDozator, "Дозатор")                                                                    \
+    TEXT(colKodMat, "Код материала")                                                               \
+    TEXT(colSkorZad, "Задание, кг")                                                                \
+    TEXT(colVes, "Вес выгруженного материала, кг")                                                 \
+    TEXT(colRegim, "Режим работы")                                                                 \
+    TEXT(lngNotChose, "Протокол дозирования не выбран")                                            \
+    TEXT(lngPageOf, "Стр. %1 из %2")                                                               \
+    TEXT(lngPrinted, "Напечатано %1")
+
+// Section Jurnal of the language file, in the order it is read.
+#define KORVEL_JURNAL_TEXTS(TEXT)                                                                  \
+    TEXT(JurnalForm, "Журнал работы")                                                              \
+    TEXT(labName, "Журнал работы за")                                                              \
+    TEXT(btnClose, "Закрыть")                                                                      \
+    TEXT(btnPrint, "Печать")                                                                       \
+    TEXT(colTime, "Время")                                                                         \
+    TEXT(colDate, "Дата")                                                                          \
+    TEXT(colEvent, "Событие")                                                                      \
+    TEXT(lngNotChose, "Журнал работы не выбран")                                                   \
+    TEXT(lngPageOf, "Стр. %1 из %2")                                                               \
+    TEXT(lngPrinted, "Напечатано %1")
+
+// Section RapDlg of the language file, in the order it is read.
+#define KORVEL_RAPDLG_TEXTS(TEXT)                                                                  \
+    TEXT(RapDlgForm, "Печать рапорта")                                                             \
+    TEXT(btnOK, "Продолжить")                                                                      \
+    TEXT(btnCancel, "Отменить")                                                                    \
+    TEXT(btnOpen, "Открыть сохраненный рапорт")                                                    \
+    TEXT(labData, "Дата:")                                                                         \
+    TEXT(labSmena, "Смена:")
+
 struct ProtocolTexts {
-    QString ProtocolForm, labName, btnClose, btnPrint, btnOpen, rbAll, rbWith, rbTo;
-    QString colTime, colDate, colDozator, colKodMat, colSkorZad, colVes, colRegim;
-    QString lngNotChose;
-    QString lngPageOf, lngPrinted; // page footer: "Стр. %1 из %2", "Напечатано %1"
+    KORVEL_PROTOCOL_TEXTS(KORVEL_TEXT_FIELD)
+
+    static ProtocolTexts defaults();
+    // Reads section Protocol; a missing file, section or key keeps the Russian text.
+    static ProtocolTexts load(const PrivateProfile& file);
     static ProtocolTexts load(const QString& langFilePath);
+    // Key names in reading order.
+    static const char* const* keyNames(int* count);
 };
 
-// Section Jurnal of the language file.
 struct JurnalTexts {
-    QString JurnalForm, labName, btnClose, btnPrint, colTime, colDate, colEvent, lngNotChose;
-    QString lngPageOf, lngPrinted; // page footer: "Стр. %1 из %2", "Напечатано %1"
+    KORVEL_JURNAL_TEXTS(KORVEL_TEXT_FIELD)
+
+    static JurnalTexts defaults();
+    // Reads section Jurnal; a missing file, section or key keeps the Russian text.
+    static JurnalTexts load(const PrivateProfile& file);
     static JurnalTexts load(const QString& langFilePath);
+    // Key names in reading order.
+    static const char* const* keyNames(int* count);
 };
 
-// Section RapDlg of the language file.
 struct RapDlgTexts {
-    QString RapDlgForm, btnOK, btnCancel, btnOpen, labData, labSmena;
+    KORVEL_RAPDLG_TEXTS(KORVEL_TEXT_FIELD)
+
+    static RapDlgTexts defaults();
+    // Reads section RapDlg; a missing file, section or key keeps the Russian text.
+    static RapDlgTexts load(const PrivateProfile& file);
     static RapDlgTexts load(const QString& langFilePath);
+    // Key names in reading order.
+    static const char* const* keyNames(int* count);
 };
 
 // The message that a day's table is missing: "<title> <date> <lngAbsent>".

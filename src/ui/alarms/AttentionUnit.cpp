@@ -1,7 +1,7 @@
 #include "AttentionUnit.h"
 
+#include "AttentionTexts.h"
 #include "Colours.h"
-#include "Language.h"
 #include "ProcessImage.h"
 
 #include <QCloseEvent>
@@ -19,20 +19,6 @@ constexpr int kPanelHeight = 31;
 const QColor kPanelGrey(colours::kPanelGrey);
 const QColor kMissing(0xFF, 0x00, 0x00);
 const QColor kPresent(0xC0, 0xC0, 0xC0);
-
-const QString kSection = QStringLiteral("Attention");
-
-// Default texts of labEvent1..8; the inner double quotes are part of them.
-const char* const kDefaults[8] = {
-    "Нет сигнала \"Разрешение на выгрузку дозаторов\" от координатора для печи 1",
-    "Нет сигнала \"Разрешение движения тележки\" от координатора для печи 1",
-    "Нет пустого печного бункера печи 1",
-    "Нет сигнала \"Разрешение на выгрузку дозаторов\" от координатора для печи 2",
-    "Нет загрузки бункера шихты печи 2",
-    "Нет пустого печного бункера печи 2",
-    "В координаторе нет сигнала \"Конец выгрузки\" от печи 1",
-    "В координаторе нет сигнала \"Конец выгрузки\" от печи 2",
-};
 
 // Width and height a label has inside its panel's one-pixel bevel.
 constexpr int kTextWidth = kWidth - 2;
@@ -114,11 +100,10 @@ void TAttentionForm::FormCreate(const QString& langFilePath) {
 }
 
 void TAttentionForm::LoadLanguage(const QString& path) {
-    const LangSection section(path, kSection);
-    setWindowTitle(section.text(QStringLiteral("AttentionForm"), QStringLiteral("Внимание")));
+    const AttentionTexts texts = AttentionTexts::load(PrivateProfile(path));
+    setWindowTitle(texts.AttentionForm);
     for (int i = 0; i < 8; ++i)
-        labels_[std::size_t(i)]->setText(
-            section.text(labels_[std::size_t(i)]->objectName(), QString::fromUtf8(kDefaults[i])));
+        labels_[std::size_t(i)]->setText(texts.labEvent[std::size_t(i)]);
     for (QLabel* label : labels_)
         fitTwoLines(label);
 }

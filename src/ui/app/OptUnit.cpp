@@ -3,6 +3,7 @@
 #include "ClampSpinEdit.h"
 #include "Language.h"
 #include "MainTexts.h"
+#include "OptionTexts.h"
 #include "PrivateProfile.h"
 
 #include <QButtonGroup>
@@ -139,20 +140,20 @@ void TOptForm::showEvent(QShowEvent* e) {
 }
 
 void TOptForm::LoadLanguage(const QString& path) {
-    main_ = MainTexts::load(PrivateProfile(path));
-    const LangSection s(path, QStringLiteral("Option"));
-    setWindowTitle(s.text(QStringLiteral("OptForm"), QStringLiteral("Настройки")));
-    grpCOM->setTitle(s.text(QStringLiteral("grpCOM"), QStringLiteral("COM-порт")));
-    grpSpeed->setTitle(s.text(QStringLiteral("grpSpeed"), QStringLiteral("Скорость COM-порта")));
-    grpArhiv->setTitle(s.text(QStringLiteral("grpArhiv"), QStringLiteral("Архив")));
-    labSpeed->setText(s.text(QStringLiteral("labSpeed"), QStringLiteral("Скорость")));
-    labBits->setText(s.text(QStringLiteral("labBits"), QStringLiteral("бит/с")));
-    labMax->setText(
-        s.text(QStringLiteral("labMax"), QStringLiteral("Максимальное количество дней:")));
-    btnOK->setText(s.text(QStringLiteral("btnOK"), QStringLiteral("Применить")));
-    btnCancel->setText(s.text(QStringLiteral("btnCancel"), QStringLiteral("Отменить")));
-    chkHorn->setText(s.text(QStringLiteral("chkHorn"), QStringLiteral("Звуковая сигнализация")));
-    labDevice->setText(s.text(QStringLiteral("labDevice"), QStringLiteral("Устройство")));
+    const PrivateProfile file(path);
+    main_ = MainTexts::load(file);
+    const OptionTexts t = OptionTexts::load(file);
+    setWindowTitle(t.OptForm);
+    grpCOM->setTitle(t.grpCOM);
+    grpSpeed->setTitle(t.grpSpeed);
+    grpArhiv->setTitle(t.grpArhiv);
+    labSpeed->setText(t.labSpeed);
+    labBits->setText(t.labBits);
+    labMax->setText(t.labMax);
+    btnOK->setText(t.btnOK);
+    btnCancel->setText(t.btnCancel);
+    chkHorn->setText(t.chkHorn);
+    labDevice->setText(t.labDevice);
     for (QLabel* l : {labSpeed, labBits, labMax, labDevice})
         l->adjustSize();
 }

@@ -3,11 +3,11 @@
 #include "Colours.h"
 #include "DateText.h"
 #include "DecodedPlant.h"
-#include "Language.h"
 #include "MainTexts.h"
 #include "MimicArtwork.h"
 #include "MimicLogic.h"
 #include "MimicWidgets.h"
+#include "MnemoTexts.h"
 #include "MyShape.h"
 #include "PrivateProfile.h"
 
@@ -115,76 +115,46 @@ void TMnemoForm::btnCloseClick() {
 }
 
 void TMnemoForm::LoadLanguage(const QString& path) {
-    const LangSection section(path, QStringLiteral("Mnemo"));
+    const PrivateProfile file(path);
+    const MnemoTexts texts = MnemoTexts::load(file);
     auto setLabel = [this](const char* name, const QString& text) {
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
             l->setText(text);
     };
-    // Reads a key with its default, converting line breaks where the text is multi-line, and
-    // sets it on the label of the key's name and on its copies.
-    auto apply = [&](const char* key, const char* def, bool lines,
-                     std::initializer_list<const char*> copies = {}) {
-        QString text = section.text(QString::fromLatin1(key), QString::fromUtf8(def));
-        if (lines)
-            text = lang::multiLine(text);
-        setLabel(key, text);
-        for (const char* copy : copies)
-            setLabel(copy, text);
-        return text;
+    setWindowTitle(texts.MnemoForm);
+    btnClose->setText(texts.btnClose);
+    modeTexts_[1] = texts.lngRegMest;
+    modeTexts_[2] = texts.lngRegDist;
+    modeTexts_[3] = texts.lngRegAvto;
+    // A label's text is the one of its own name's key; the labels below repeat one in another
+    // column or place.
+    MnemoTexts::forEach(texts, setLabel);
+    const struct {
+        QString MnemoTexts::*text;
+        std::initializer_list<const char*> copies;
+    } copies[] = {
+        {&MnemoTexts::labZad12, {"labZad34", "labZad56"}},
+        {&MnemoTexts::labSkZad12, {"labSkZad34", "labSkZad56"}},
+        {&MnemoTexts::labTekVes12, {"labTekVes34", "labTekVes56"}},
+        {&MnemoTexts::labAvrVP12, {"labAvrVP34", "labAvrVP56"}},
+        {&MnemoTexts::labAvrZat12, {"labAvrZat34", "labAvrZat56"}},
+        {&MnemoTexts::labDoza12, {"labDoza34", "labDoza56"}},
+        {&MnemoTexts::labNull12, {"labNull34", "labNull56"}},
+        {&MnemoTexts::labRegTransp1, {"labRegTransp2"}},
+        {&MnemoTexts::labAvrBigTransp, {"labAvrTransp1", "labAvrTransp2"}},
+        {&MnemoTexts::labZadCalosh, {"labZadCalosh2"}},
+        {&MnemoTexts::labTekCalosh, {"labTekCalosh2"}},
+        {&MnemoTexts::labPosTel1, {"labPosTel2"}},
+        {&MnemoTexts::labAvrZatTel1, {"labAvrZatTel2"}},
+        {&MnemoTexts::labAvrTel1, {"labAvrTel2"}},
+        {&MnemoTexts::labNeBigBun2, {"labNeBigBunDown"}},
     };
-    setWindowTitle(section.text(QStringLiteral("MnemoForm"), QStringLiteral("Мнемосхема")));
-    apply("labRegRKO1", "Режим работы |дозаторов РКО-1", true);
-    apply("labRegRTP2", "Режим работы |дозаторов РТП-2", true);
-    apply("labZad12", "Задание", false, {"labZad34", "labZad56"});
-    apply("labSkZad12", "Ск.задан.", false, {"labSkZad34", "labSkZad56"});
-    apply("labTekVes12", "Тек. вес", false, {"labTekVes34", "labTekVes56"});
-    apply("labAvrVP12", "Авар.|ВП", true, {"labAvrVP34", "labAvrVP56"});
-    apply("labAvrZat12", "Авар.|затв.", true, {"labAvrZat34", "labAvrZat56"});
-    apply("labDoza12", "Доза", false, {"labDoza34", "labDoza56"});
-    apply("labNull12", "0 вес", false, {"labNull34", "labNull56"});
-    modeTexts_[1] = section.text(QStringLiteral("lngRegMest"), QStringLiteral("МЕСТ"));
-    modeTexts_[2] = section.text(QStringLiteral("lngRegDist"), QStringLiteral("ДИСТ"));
-    modeTexts_[3] = section.text(QStringLiteral("lngRegAvto"), QStringLiteral("АВТО"));
-    apply("labRegSkip", "Режим работы скипа", false);
-    apply("labTimeUpSkip", "Время подъема скипа", false);
-    apply("labTimeDownSkip", "Время спуска скипа", false);
-    apply("labUpSkip", "Скип вверху", false);
-    apply("labDownSkip", "Скип внизу", false);
-    apply("labAvrSkip", "Авария скипа", false);
-    apply("labRegTransp1", "Режим работы |транспортера", true, {"labRegTransp2"});
-    apply("labRegBigTransp", "Режим работы транспортера", false);
-    apply("labBigTransp", "Транспортер сборный", false);
-    apply("labTransp1", "Транспортер шихты", false);
-    apply("labTransp2", "Транспортер загрузочный", false);
-    apply("labAvrBigTransp", "Авария транспортера", false, {"labAvrTransp1", "labAvrTransp2"});
-    apply("labZadCalosh", "Задано калош", false);
-    setLabel("labZadCalosh2",
-             section.text(QStringLiteral("labZadCalosh"), QStringLiteral("Задано калош")));
-    apply("labTekCalosh", "Текущая калоша", false);
-    setLabel("labTekCalosh2",
-             section.text(QStringLiteral("labTekCalosh"), QStringLiteral("Текущая калоша")));
-    apply("labBigBunUp", "Бункер |приемный", true);
-    apply("labBigBunDown", "Бункер |промежуточный", true);
-    apply("labBigBun1", "Бункер |сдозированной |шихты №1", true);
-    apply("labBigBun2", "Бункер |сдозированной |шихты №2", true);
-    apply("labConSost", "Состояние связи", false);
-    apply("ledConSU1", "ШУ1", false);
-    apply("ledConSU2", "ШУ2", false);
-    apply("ledConSVU", "ШВУ", false);
-    apply("labRegPech1", "Режим работы |выгрузки шихты |печи №1", true);
-    apply("labRegPech2", "Режим работы |выгрузки шихты |печи №2", true);
-    apply("labPosTel1", "Зад. позиция тележки", false, {"labPosTel2"});
-    btnClose->setText(section.text(QStringLiteral("btnClose"), QStringLiteral("Закрыть")));
-    apply("labRegMeh", "Режим работы механизмов ШВУ", false);
-    apply("labTenz", "Состояние|тензопреобразователей", true);
-    apply("labAvrZatTel1", "Авария затвора тележки", false, {"labAvrZatTel2"});
-    apply("labAvrTel1", "Авария тележки", false, {"labAvrTel2"});
-    apply("labAvrBigBun2", "Авария затвора", false);
-    apply("labNeBigBun2", "Неисправность уровнемера", false, {"labNeBigBunDown"});
-    apply("labAvrBigBunDown", "Авария вибропитателя", false);
+    for (const auto& c : copies)
+        for (const char* copy : c.copies)
+            setLabel(copy, texts.*c.text);
 
     // The section names are texts of section Main of the same language.
-    const MainTexts mainTexts = MainTexts::load(PrivateProfile(path));
+    const MainTexts mainTexts = MainTexts::load(file);
     pan11->setText(mainTexts.lngRKO1);
     pan21->setText(mainTexts.lngRKO1);
     pan12->setText(mainTexts.lngRTP2);
