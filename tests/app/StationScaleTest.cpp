@@ -1,14 +1,12 @@
 // The factor `auto` draws the station at: the largest tenth at which the main window with the
 // whole mimic fits the screen, read from the screen before the application object exists.
 #include "StationScale.h"
+#include "Launcher.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -44,49 +42,29 @@ TEST(StationScale, TheLargestTenthThatFits) {
     }
 }
 
-// A virtual X screen of the size given, for as long as the object lives.
+// A virtual X screen of the size given, for as long as the object lives. The server takes the
+// first free display and names it on its output once it takes connections.
 class VirtualScreen {
 public:
-    explicit VirtualScreen(const QSize& size) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        for (int display = 170 + int(QCoreApplication::applicationPid() % 50); display < 300;
-             ++display) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-                continue;
-            server_.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
-                                 QStringLiteral("0"),
-                                 QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!server_.waitForStarted())
-                return;
-            // Ready once its socket is there.
-            for (int i = 0; i < 100 && server_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) {
-                    display_ = QStringLiteral(":%1").arg(display);
-                    return;
-                }
-                QThread::msleep(50);
-            }
-            server_.kill();
-            server_.waitForFinished();
-        }
-    }
-    ~VirtualScreen() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(3000)) {
-                server_.kill();
-                server_.waitForFinished();
-            }
-        }
+    explicit VirtualScreen(const QSize& size) : server_(program(size)) {
+        if (server_.waitReady(std::chrono::seconds(10)))
+            display_ = QStringLiteral(":") + QString::fromStdString(server_.readyLine());
     }
     QString display() const { return display_; }
+    std::string describe() const { return server_.describe(); }
 
 private:
-    QProcess server_;
+    static launch::Program program(const QSize& size) {
+        launch::Program p;
+        p.path = "Xvfb";
+        const std::string screen =
+            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()).toStdString();
+        p.args = {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
+        p.ready = launch::Ready::line();
+        return p;
+    }
+
+    launch::Process server_;
     QString display_;
 };
 
@@ -104,7 +82,7 @@ TEST(StationScale, AutoReadsTheScreenItOpensOn) {
     qputenv("QT_SCALE_FACTOR", "1.5");
     for (const Case& c : cases) {
         VirtualScreen screen(c.screen);
-        ASSERT_FALSE(screen.display().isEmpty()) << "no virtual screen";
+        ASSERT_FALSE(screen.display().isEmpty()) << "no virtual screen: " << screen.describe();
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", screen.display().toLatin1());
         const QSize read = station_scale::availableScreenSize();

@@ -1,8 +1,9 @@
 #pragma once
 // korvel-sim started for one test: its line path, its standard input for more fault steps,
-// and an orderly end when the test is done.
+// and an orderly end when the test is done. Started by the tests' launcher.
+#include "Launcher.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 class SimProcess {
@@ -16,11 +17,12 @@ public:
     const std::string& path() const { return path_; }
     // Sends one command line to the simulator's standard input.
     void command(const std::string& line);
-    // Asks the simulator to end and returns its exit status.
+    // Asks the simulator to end and returns its exit status (as waitpid gives it).
     int finish();
+    // The simulator, how it stands and what it wrote: for a failure message.
+    std::string describe() const { return process_.describe(); }
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
+    launch::Process process_;
     std::string path_;
 };

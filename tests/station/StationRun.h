@@ -1,11 +1,15 @@
 #pragma once
 // The korvel program run by a test in a working folder of its own: its environment (screen
 // or none, settings and state files under the folder), its output, signals sent to it and its end,
-// each wait with a deadline. Also reading the journal it left.
+// each wait with a deadline; started by the tests' launcher, with a notify socket of the test's
+// own that tells when it is up. Also reading the journal it left.
+#include "Launcher.h"
+
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 class StationRun {
@@ -14,7 +18,9 @@ public:
     // QT_QPA_PLATFORM, as under cron, a systemd timer or ssh.
     enum class Screen { Offscreen, None };
 
-    explicit StationRun(const QString& workDir, Screen screen = Screen::Offscreen);
+    // env: NAME=VALUE set for the station besides (KORVEL_TEST_SPLASH_MS, say).
+    explicit StationRun(const QString& workDir, Screen screen = Screen::Offscreen,
+                        std::vector<std::string> env = {});
     ~StationRun(); // a station still running is killed
     StationRun(const StationRun&) = delete;
     StationRun& operator=(const StationRun&) = delete;
@@ -22,6 +28,8 @@ public:
     bool start(const std::vector<std::string>& args);
     // True once the process catches SIGTERM (its handlers are installed).
     bool waitForSignalHandlers(int timeoutMs);
+    // True once the station said READY=1: its main window is up and polling runs.
+    bool waitReady(int timeoutMs);
     void signal(int sig);
     // True when the process ended within the time; its output is then complete.
     bool waitForEnd(int timeoutMs);
@@ -29,21 +37,17 @@ public:
     // The exit code, or -1 when it was ended by a signal.
     int exitStatus() const;
     bool crashed() const;
-    QString output() const { return QString::fromUtf8(out_); }
-    std::string errorOutput() const { return err_; }
+    QString output() const;
+    std::string errorOutput() const;
+    // The station, how it stands and what it wrote: for a failure message.
+    std::string describe() const;
 
 private:
-    void drain(int timeoutMs);
-
     QString workDir_;
     Screen screen_;
-    pid_t pid_ = -1;
-    int outFd_ = -1;
-    int errFd_ = -1;
-    int status_ = 0;
-    bool ended_ = false;
-    std::string out_;
-    std::string err_;
+    std::vector<std::string> env_;
+    QTemporaryDir notifyDir_; // outside the working folder, which the tests look into
+    std::unique_ptr<launch::Process> process_;
 };
 
 struct JournalRecord {

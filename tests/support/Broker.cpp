@@ -4,14 +4,10 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,55 +28,17 @@ int freePort() {
     return port;
 }
 
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(std::uint16_t(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A helper program, run to its end (30 s at most). A plain fork and exec, not QProcess: Qt
-// starts its children sharing the parent's memory until exec, which ThreadSanitizer cannot
-// follow, and the publisher's tests run under it too.
+// A helper program, run to its end (30 s at most).
 bool run(const QString& program, const QStringList& args, QString* error) {
-    std::vector<QByteArray> bytes{QFile::encodeName(program)};
+    launch::Program p;
+    p.path = program.toStdString();
     for (const QString& a : args)
-        bytes.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    if (pid < 0) {
-        *error = program + ": cannot start";
-        return false;
-    }
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 3000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended != pid) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        *error = program + ": no end within 30 s";
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *error = program + ": failed with status " + QString::number(status);
-        return false;
-    }
-    return true;
+        p.args.push_back(QFile::encodeName(a).toStdString());
+    std::string describe;
+    if (launch::run(p, std::chrono::seconds(30), &describe) == 0)
+        return true;
+    *error = QString::fromStdString(describe);
+    return false;
 }
 } // namespace
 
@@ -158,63 +116,43 @@ Broker::~Broker() {
 bool Broker::start() {
     if (!error_.isEmpty() || port_ == 0)
         return false;
-    const QByteArray conf = QFile::encodeName(dir_.filePath("mosquitto.conf"));
-    const QByteArray log = QFile::encodeName(dir_.filePath("mosquitto.log"));
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        // A test that dies (a failed sanitizer check aborts it) takes its broker with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
-        const int out = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (out >= 0) {
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-        }
-        ::execlp("mosquitto", "mosquitto", "-c", conf.constData(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-        if (accepts(port_))
-            return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            error_ = "mosquitto ended at start";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    error_ = "mosquitto took no connection within 10 s";
+    launch::Program p;
+    p.path = "mosquitto";
+    p.args = {"-c", QFile::encodeName(dir_.filePath("mosquitto.conf")).toStdString()};
+    p.ready = launch::Ready::listening(port_);
+    process_ = std::make_unique<launch::Process>(p);
+    if (process_->waitReady(std::chrono::seconds(10)))
+        return true;
+    error_ = (process_->running() ? "mosquitto took no connection within 10 s: "
+                                  : "mosquitto ended at start: ") +
+             QString::fromStdString(process_->describe());
+    process_.reset();
     return false;
 }
 
 void Broker::stop() {
-    if (pid_ <= 0)
-        return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (process_)
+        process_->stop(std::chrono::seconds(10));
+}
+
+std::string Broker::log() const {
+    return process_ ? process_->errors() + process_->output() : std::string();
+}
+
+bool Broker::waitForLog(const std::string& text, int count,
+                        std::chrono::milliseconds timeout) const {
+    return process_ && process_->waitForOutput(text, timeout, count);
 }
 
 Subscriber::Subscriber(int port, const std::string& filter, bool persistent,
                        const std::string& clientId)
-    : filter_(filter) {
+    : filter_(filter), clientId_(clientId) {
     mosquitto_lib_init();
     m_ = mosquitto_new(clientId.c_str(), !persistent, this);
     mosquitto_connect_callback_set(m_, &Subscriber::onConnect);
     mosquitto_message_callback_set(m_, &Subscriber::onMessage);
     mosquitto_subscribe_callback_set(m_, &Subscriber::onSubscribe);
+    mosquitto_publish_callback_set(m_, &Subscriber::onPublish);
     mosquitto_reconnect_delay_set(m_, 1, 1, false);
     mosquitto_connect_async(m_, "127.0.0.1", port, 30);
     mosquitto_loop_start(m_);
@@ -235,11 +173,23 @@ void Subscriber::onConnect(struct mosquitto* m, void* self, int rc) {
 
 void Subscriber::onMessage(struct mosquitto*, void* self, const struct mosquitto_message* msg) {
     auto* s = static_cast<Subscriber*>(self);
-    std::lock_guard lock(s->mutex_);
-    s->messages_.push_back(
-        {msg->topic,
-         std::string(static_cast<const char*>(msg->payload), std::size_t(msg->payloadlen)),
-         msg->retain});
+    {
+        std::lock_guard lock(s->mutex_);
+        s->messages_.push_back(
+            {msg->topic,
+             std::string(static_cast<const char*>(msg->payload), std::size_t(msg->payloadlen)),
+             msg->retain});
+    }
+    s->changed_.notify_all();
+}
+
+void Subscriber::onPublish(struct mosquitto*, void* self, int mid) {
+    auto* s = static_cast<Subscriber*>(self);
+    {
+        std::lock_guard lock(s->mutex_);
+        s->published_.push_back(mid);
+    }
+    s->changed_.notify_all();
 }
 
 void Subscriber::onSubscribe(struct mosquitto*, void* self, int, int count, const int* qos) {
@@ -250,12 +200,24 @@ void Subscriber::onSubscribe(struct mosquitto*, void* self, int, int count, cons
         std::lock_guard lock(s->mutex_);
         s->subscribed_ = true;
     }
-    s->subscribedChanged_.notify_all();
+    s->changed_.notify_all();
 }
 
 bool Subscriber::waitSubscribed(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return subscribedChanged_.wait_for(lock, timeout, [this] { return subscribed_; });
+    return changed_.wait_for(lock, timeout, [this] { return subscribed_; });
+}
+
+bool Subscriber::roundTrip(std::chrono::milliseconds timeout) {
+    // A topic of this subscriber's own, outside every filter the tests subscribe to.
+    const std::string topic = "korvel-test-round-trip/" + clientId_;
+    int mid = 0;
+    if (mosquitto_publish(m_, &mid, topic.c_str(), 1, "x", 1, false) != MOSQ_ERR_SUCCESS)
+        return false;
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        return std::find(published_.begin(), published_.end(), mid) != published_.end();
+    });
 }
 
 std::vector<Message> Subscriber::messages() const {
@@ -265,13 +227,18 @@ std::vector<Message> Subscriber::messages() const {
 
 bool Subscriber::waitFor(const std::function<bool(const std::vector<Message>&)>& pred,
                          std::chrono::milliseconds timeout) const {
+    // Checked at every message, and every 50 ms for a predicate that looks beyond them.
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred(messages()))
+    for (;;) {
+        const std::vector<Message> now = messages();
+        if (pred(now))
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::unique_lock lock(mutex_);
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        changed_.wait_for(lock, std::chrono::milliseconds(50),
+                          [&] { return messages_.size() != now.size(); });
     }
-    return pred(messages());
 }
 
 } // namespace testbroker

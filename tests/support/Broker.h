@@ -1,13 +1,17 @@
 #pragma once
 // A real MQTT broker for the tests: Debian's mosquitto on 127.0.0.1 on a free port, with its
-// configuration and files in a folder of its own; started, stopped and started again on the
-// same port. A subscriber on libmosquitto collects what the broker delivers.
+// configuration and files in a folder of its own; started by the tests' launcher, stopped and
+// started again on the same port, its log kept. A subscriber on libmosquitto collects what the
+// broker delivers.
+#include "Launcher.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,12 +48,17 @@ public:
     void stop();
     // Empty when all went well; what failed otherwise.
     const QString& error() const { return error_; }
+    // What the broker of the latest start logged: its connections, refusals and ends.
+    std::string log() const;
+    // Waits until `text` stands `count` times in the log of the latest start (false after
+    // timeout): a client connected, or refused so many times.
+    bool waitForLog(const std::string& text, int count, std::chrono::milliseconds timeout) const;
 
 private:
     Options options_;
     QTemporaryDir dir_;
     int port_ = 0;
-    int pid_ = -1;
+    std::unique_ptr<launch::Process> process_;
     QString error_;
 };
 
@@ -88,17 +97,25 @@ public:
     // Waits until pred holds for the messages so far (false after timeout).
     bool waitFor(const std::function<bool(const std::vector<Message>&)>& pred,
                  std::chrono::milliseconds timeout) const;
+    // A round trip to the broker: a message of its own with QoS 1, and the broker's
+    // acknowledgement of it (false after timeout). The broker takes a client's packets in
+    // order, so everything this subscriber sent before, the acknowledgements of what it
+    // received included, has reached the broker by then.
+    bool roundTrip(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     static void onConnect(struct mosquitto*, void*, int);
     static void onMessage(struct mosquitto*, void*, const struct mosquitto_message*);
     static void onSubscribe(struct mosquitto*, void*, int, int, const int*);
+    static void onPublish(struct mosquitto*, void*, int);
     std::string filter_;
+    std::string clientId_;
     struct mosquitto* m_ = nullptr;
     mutable std::mutex mutex_;
     std::vector<Message> messages_;
-    bool subscribed_ = false; // under mutex_
-    mutable std::condition_variable subscribedChanged_;
+    bool subscribed_ = false;                 // under mutex_
+    std::vector<int> published_;              // under mutex_: the acknowledged message ids
+    mutable std::condition_variable changed_; // a message, the subscription, an acknowledgement
 };
 
 } // namespace testbroker

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <sys/socket.h>
@@ -53,6 +54,16 @@ public:
         return out;
     }
     bool has(const std::string& text) { return !times(text).empty(); }
+    // Waits until the assignment has come (false when the time ran out first).
+    bool waitFor(const std::string& text, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return came_.wait_for(lock, timeout, [&] {
+            for (const Message& m : messages_)
+                if (m.text == text)
+                    return true;
+            return false;
+        });
+    }
     std::vector<std::string> statuses() {
         std::vector<std::string> out;
         for (const Message& m : messages())
@@ -69,17 +80,20 @@ private:
             if (n <= 0)
                 continue;
             const Clock::time_point now = Clock::now();
-            std::lock_guard lock(mutex_);
-            // One datagram may carry several assignments, one a line.
-            std::string all(buf, size_t(n));
-            for (size_t start = 0; start < all.size();) {
-                size_t end = all.find('\n', start);
-                if (end == std::string::npos)
-                    end = all.size();
-                if (end > start)
-                    messages_.push_back({now, all.substr(start, end - start)});
-                start = end + 1;
+            {
+                std::lock_guard lock(mutex_);
+                // One datagram may carry several assignments, one a line.
+                std::string all(buf, size_t(n));
+                for (size_t start = 0; start < all.size();) {
+                    size_t end = all.find('\n', start);
+                    if (end == std::string::npos)
+                        end = all.size();
+                    if (end > start)
+                        messages_.push_back({now, all.substr(start, end - start)});
+                    start = end + 1;
+                }
             }
+            came_.notify_all();
         }
     }
 
@@ -89,5 +103,6 @@ private:
     std::atomic<bool> end_{false};
     std::mutex mutex_;
     std::vector<Message> messages_;
+    std::condition_variable came_;
     std::thread reader_;
 };
