@@ -44,7 +44,7 @@ private slots:
         horn.update();
         QVERIFY(!horn.sounding());
         const int tones = horn.tones();
-        QTest::qWait(500); // two and a half pauses
+        QTest::qWait(500); // two and a half pauses without a tone: a stretch of time
         QCOMPARE(horn.tones(), tones);
         const bool noAudio = QMediaDevices::defaultAudioOutput().isNull();
         QCOMPARE(warnings.size(), noAudio ? 1 : 0);

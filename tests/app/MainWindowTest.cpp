@@ -710,7 +710,7 @@ private slots:
         ::raise(SIGHUP);
         const QStringList reopen{"pause", "close", "open 1 115200", "days 45", "resume"};
         QTRY_COMPARE(st.calls, reopen);
-        QTest::qWait(100);
+        QTest::qWait(100); // no second re-open in it: a stretch of time, not a wait
         QCOMPARE(st.calls, reopen);
         QVERIFY(!signals_.requested());
         QVERIFY(w.isVisible());

@@ -80,7 +80,7 @@ TEST(ThreadControl, NoCycleWhilePaused) {
     ASSERT_TRUE(rig.runCycles(2));
     rig.thread.pause();
     const int before = rig.line->exchanges;
-    std::this_thread::sleep_for(50ms); // many cycle periods
+    std::this_thread::sleep_for(50ms); // many cycle periods: a stretch of time, not a wait
     EXPECT_EQ(rig.line->exchanges, before);
     rig.thread.resume();
     ASSERT_TRUE(rig.runCycles(2)) << "after the resume";

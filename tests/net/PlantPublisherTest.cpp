@@ -81,7 +81,8 @@ TEST(PlantPublisher, AWallClockSetBackAnHourStopsNoPlantMessage) {
     mqtt::PlantPublisher net(o, {});
     ImageData image;
     image.b[13] = 20;
-    // Good answers every 100 ms for a while, as poll cycles give them.
+    // Good answers every 100 ms for a while, as poll cycles give them (a stretch of time, not
+    // a wait).
     const auto answer = [&](std::chrono::milliseconds during) {
         const auto end = std::chrono::steady_clock::now() + during;
         while (std::chrono::steady_clock::now() < end) {

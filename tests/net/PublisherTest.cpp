@@ -341,8 +341,7 @@ TEST(Publisher, StatesAndRecordsReachTheBroker) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     Subscriber sub(broker.port(), "test/korvel/#");
-    ASSERT_TRUE(sub.waitFor([](auto&) { return true; }, 100ms));
-    std::this_thread::sleep_for(300ms); // subscribed
+    ASSERT_TRUE(sub.waitSubscribed());
     StateLog log;
     mqtt::Publisher p(options(broker.port()), log.sink());
     p.state("link", R"({"state":"good"})");
@@ -356,9 +355,7 @@ TEST(Publisher, StatesAndRecordsReachTheBroker) {
     EXPECT_TRUE(log.get().empty()) << "a first good connection is no news";
     // The subscriber may have the last messages before their acknowledgements reach the
     // publisher.
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (p.waiting() > 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(20ms);
+    waits::waitUntil([&] { return p.waiting() == 0; }, 10s, "the acknowledgements", 20ms);
     EXPECT_EQ(p.waiting(), 0u);
 }
 
@@ -373,10 +370,14 @@ TEST(Publisher, RecordsWaitWhileTheBrokerIsAwayAndArriveInOrderOnce) {
         p.record("event", event(i));
     ASSERT_TRUE(
         sub.waitFor([](auto& m) { return sequence(m, "test/korvel/event").size() >= 10; }, 10s));
-    std::this_thread::sleep_for(300ms); // the subscriber's acknowledgements reach the broker
+    // The subscriber's acknowledgements have reached the broker, so that a persistent session
+    // owes it nothing from before the stop.
+    ASSERT_TRUE(sub.roundTrip());
     broker.stop();
     for (int i = 11; i <= 30; ++i) {
         p.record(i % 3 ? "event" : "dose", event(i));
+        // A stretch of time, not a wait: the records come over two seconds, as poll cycles bring
+        // them, across several of the publisher's attempts to reach the broker.
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(p.waiting(), 20u);
@@ -411,21 +412,18 @@ TEST(Publisher, AWindowOfRecordsTravelsUnacknowledged) {
     for (int i = 1; i <= 40; ++i)
         p.record("event", event(i));
     const auto waitFor = [&](std::size_t count) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (broker.taken("test/korvel/event").size() < count &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(10ms);
+        waits::waitUntil([&] { return broker.taken("test/korvel/event").size() >= count; }, 10s,
+                         std::to_string(count) + " records at the broker", 10ms);
         return broker.taken("test/korvel/event");
     };
     EXPECT_EQ(waitFor(16), range(1, 16));
+    // A stretch of time, not a wait: nothing is to happen in it.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(broker.taken("test/korvel/event"), range(1, 16)) << "no more before an answer";
     EXPECT_EQ(p.waiting(), 40u);
     broker.acknowledge();
     EXPECT_EQ(waitFor(40), range(1, 40));
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (p.waiting() > 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
+    waits::waitUntil([&] { return p.waiting() == 0; }, 10s, "the acknowledgements", 10ms);
     EXPECT_EQ(p.waiting(), 0u);
 }
 
@@ -492,6 +490,8 @@ TEST(Publisher, TheWillSaysOfflineWhenTheStationDies) {
     if (child == 0) {
         {
             mqtt::Publisher p(options(port), {});
+            // Not a wait: the bound of the child's life, should the test fail before it kills
+            // the child.
             std::this_thread::sleep_for(60s);
         }
         ::_exit(0);
@@ -529,9 +529,7 @@ TEST(Publisher, TlsWithTheRightPasswordAndOneLineForAWrongOne) {
         StateLog log;
         mqtt::Publisher p(o, log.sink());
         p.record("event", event(1));
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (p.waiting() > 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
+        waits::waitUntil([&] { return p.waiting() == 0; }, 10s, "the record's delivery", 50ms);
         EXPECT_EQ(p.waiting(), 0u) << "delivered over TLS";
         EXPECT_TRUE(log.get().empty());
     }
@@ -543,7 +541,8 @@ TEST(Publisher, TlsWithTheRightPasswordAndOneLineForAWrongOne) {
         StateLog log;
         mqtt::Publisher p(o, log.sink());
         p.record("event", event(1));
-        std::this_thread::sleep_for(3s); // several attempts at a 500 ms back-off
+        // Several attempts, each refused by the broker, at a 500 ms back-off.
+        EXPECT_TRUE(broker.waitForLog("not authorised", 4, 20s)) << broker.log();
         const auto lines = log.get();
         ASSERT_EQ(lines.size(), 1u) << "one line, not one per attempt";
         EXPECT_NE(lines[0].find("not authorised"), std::string::npos) << lines[0];
@@ -581,7 +580,8 @@ TEST(Publisher, ARefusedConnectionBacksOffAndIsToldOnce) {
             logs.push_back(std::make_unique<StateLog>());
             publishers.push_back(std::make_unique<mqtt::Publisher>(o, logs.back()->sink()));
         }
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds)); // the measure
+        // The measure: a stretch of time, not a wait.
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
         const double share = (processCpuSeconds() - cpuBefore) / kSeconds;
         EXPECT_LT(share, 0.01) << "of a core, for the four refused publishers together";
         std::printf("CPU while refused: %.4f of a core for the four\n", share);
@@ -643,7 +643,7 @@ TEST(Publisher, ABrokerDroppingAgainAndAgainIsToldOnce) {
         mqtt::Publisher p(quickBackoff(broker.port()), log.sink());
         for (int i = 1; i <= 80; ++i) {
             p.record("event", event(i));
-            std::this_thread::sleep_for(100ms); // the eight seconds watched
+            std::this_thread::sleep_for(100ms); // the eight seconds watched: a stretch of time
         }
     }
     EXPECT_GE(broker.connections(), 20) << "the broker dropped the station again and again";

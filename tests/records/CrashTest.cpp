@@ -116,6 +116,7 @@ TEST(Crash, KilledAtRandomMomentsWhileAppending) {
         ASSERT_GT(readable, 0) << "no first record from the writer within 10 s, run " << run;
         ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1) << "the writer died on its own";
         ::close(pipeFds[0]);
+        // The kill at a moment drawn at random inside the appends: not a wait.
         ::usleep(useconds_t(pauseMicros(random)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;

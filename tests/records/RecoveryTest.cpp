@@ -90,7 +90,8 @@ TEST(Recovery, AKillAtAnyMomentWritesNoRecordTwiceAndLosesNone) {
             ::_exit(done ? 0 : 1);
         }
         if (!toTheEnd) {
-            // Somewhere between the preparation and the end of a batch.
+            // Somewhere between the preparation and the end of a batch: a moment drawn at
+            // random, not a wait.
             std::this_thread::sleep_for(
                 std::chrono::microseconds(QRandomGenerator::global()->bounded(1000, 30000)));
             ::kill(pid, SIGKILL);

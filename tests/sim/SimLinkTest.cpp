@@ -42,7 +42,8 @@ struct Station {
             changed.notify_all();
         });
     }
-    // Cycles driven from the test, with the poll thread's 500 ms pause between them.
+    // Cycles driven from the test, with the poll thread's 500 ms pause between them (a stretch
+    // of time, as the station keeps it, not a wait).
     std::vector<unsigned> cycles(int n) {
         std::vector<unsigned> results;
         for (int i = 0; i < n; ++i) {

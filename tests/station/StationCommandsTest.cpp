@@ -3,6 +3,7 @@
 // output of the headless export.
 #include "SimProcess.h"
 #include "StationRun.h"
+#include "Waits.h"
 
 #include "../views/DayFixture.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -44,11 +46,20 @@ void writeArchive(const QString& dir, const QDate& day) {
 const QString kExit = QStringLiteral("Выход из программы");
 const QString kStart = QStringLiteral("Запуск программы");
 
+using namespace std::chrono_literals;
+
 // A station started in a fresh working folder on the offscreen platform, its line pointing
-// nowhere, stopped by a signal `delayMs` after its signal handlers are in place.
+// nowhere, stopped by a signal once its signal handlers are in place and it has come to the
+// moment the case names.
 struct StopCase {
+    enum class At {
+        Once,    // as soon as it catches the signal
+        Splash,  // the splash is up (it is shown after the folder's socket is made), and stays
+                 // up until a stop request cuts it short
+        Running, // the station said READY=1: the main window is up and polling runs
+    };
     const char* what;
-    int delayMs;
+    At at;
     int signal;
     // The journal must not exist yet when the signal is sent: the main window was not made.
     bool beforeMainWindow;
@@ -57,10 +68,21 @@ struct StopCase {
 void stopAtStartUp(const StopCase& c) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    StationRun run(dir.path());
+    // A splash of a minute stands until the signal ends it; after a short one the station
+    // runs at once.
+    StationRun run(dir.path(), StationRun::Screen::Offscreen,
+                   {c.at == StopCase::At::Splash ? "KORVEL_TEST_SPLASH_MS=60000"
+                                                 : "KORVEL_TEST_SPLASH_MS=300"});
     ASSERT_TRUE(run.start({"--device", dir.filePath("no-line").toStdString()}));
     ASSERT_TRUE(run.waitForSignalHandlers(10000)) << "SIGTERM is never caught";
-    QThread::msleep(c.delayMs);
+    if (c.at == StopCase::At::Splash) {
+        ASSERT_TRUE(waits::waitUntil([&] { return QFile::exists(dir.filePath(".korvel.sock")); },
+                                     10s, "the folder's socket, made before the splash", 5ms))
+            << run.describe();
+    }
+    if (c.at == StopCase::At::Running) {
+        ASSERT_TRUE(run.waitReady(30000)) << run.describe();
+    }
     if (c.beforeMainWindow) {
         ASSERT_TRUE(journalFiles(dir.path()).isEmpty()) << "the main window exists already";
     }
@@ -81,16 +103,16 @@ void stopAtStartUp(const StopCase& c) {
 }
 
 TEST(StopAtStartUp, SigtermAtOnce) {
-    stopAtStartUp({"SIGTERM at once", 0, SIGTERM, true});
+    stopAtStartUp({"SIGTERM at once", StopCase::At::Once, SIGTERM, true});
 }
 TEST(StopAtStartUp, SigtermDuringTheSplash) {
-    stopAtStartUp({"SIGTERM during the splash", 1200, SIGTERM, true});
+    stopAtStartUp({"SIGTERM during the splash", StopCase::At::Splash, SIGTERM, true});
 }
 TEST(StopAtStartUp, SigintDuringTheSplash) {
-    stopAtStartUp({"SIGINT during the splash", 2000, SIGINT, true});
+    stopAtStartUp({"SIGINT during the splash", StopCase::At::Splash, SIGINT, true});
 }
 TEST(StopAtStartUp, SigtermWithTheStationRunning) {
-    stopAtStartUp({"SIGTERM with the station running", 4500, SIGTERM, false});
+    stopAtStartUp({"SIGTERM with the station running", StopCase::At::Running, SIGTERM, false});
 }
 
 // The exit record closes the run's journal also when alarms arrive every poll cycle: the
@@ -101,14 +123,14 @@ TEST(StopDuringTraffic, ExitRecordIsTheLastRecord) {
         ASSERT_TRUE(dir.isValid());
         SimProcess sim({"--speed", "20", "--faults", "600"});
         ASSERT_FALSE(sim.path().empty());
-        StationRun run(dir.path());
+        // A short splash: the test looks at the traffic after it.
+        StationRun run(dir.path(), StationRun::Screen::Offscreen, {"KORVEL_TEST_SPLASH_MS=300"});
         ASSERT_TRUE(run.start({"--device", sim.path()}));
         // Wait for alarm traffic in the journal, then stop at a moment that moves with the
-        // round, so the stop falls at different points of the poll cycle.
-        QElapsedTimer waited;
-        waited.start();
-        while (readJournal(dir.path()).size() < 8 && waited.elapsed() < 30000)
-            QThread::msleep(100);
+        // round, so the stop falls at different points of the poll cycle (that pause is a
+        // stretch of time, not a wait).
+        waits::waitUntil([&] { return readJournal(dir.path()).size() >= 8; }, 30s, "alarm traffic",
+                         100ms);
         ASSERT_GE(readJournal(dir.path()).size(), 8u) << "no alarm traffic";
         QThread::msleep(130 * round);
         run.signal(SIGTERM);
@@ -133,11 +155,8 @@ int journalCount(const QString& dir, const QString& text) {
 }
 
 bool waitForJournal(const QString& dir, const QString& text, int count, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (journalCount(dir, text) < count && waited.elapsed() < timeoutMs)
-        QThread::msleep(100);
-    return journalCount(dir, text) >= count;
+    return waits::waitUntil([&] { return journalCount(dir, text) >= count; },
+                            std::chrono::milliseconds(timeoutMs), "journal records", 100ms);
 }
 
 // The line's other end restarted, as after an adapter was plugged in again: SIGHUP opens the
@@ -153,7 +172,8 @@ TEST(ReopenSignal, SighupOpensTheLineAgainAfterItsOtherEndRestarted) {
     auto first = std::make_unique<SimProcess>(std::vector<std::string>{"--speed", "20"});
     ASSERT_FALSE(first->path().empty());
     ASSERT_TRUE(QFile::link(QString::fromStdString(first->path()), line));
-    StationRun run(dir.path());
+    // A short splash: the test looks at the link after it.
+    StationRun run(dir.path(), StationRun::Screen::Offscreen, {"KORVEL_TEST_SPLASH_MS=300"});
     ASSERT_TRUE(run.start({"--device", line.toStdString()}));
     ASSERT_TRUE(waitForJournal(dir.path(), good, 1, 30000)) << "the link never came up";
 

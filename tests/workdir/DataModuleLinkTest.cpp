@@ -85,7 +85,7 @@ TEST(DataModuleLink, TheLinkStateFollowsThePortAndItsReason) {
     // Four cycles without a port: the link is lost, and the port's reason still stands.
     ASSERT_TRUE(waitFor([&] { return dm.linkFailureCount() >= TComThread::kMaxFailures; }, 10s));
     reopen(missing);
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(1500ms); // three cycles that tell nothing: a stretch of time
     EXPECT_EQ(told.get(), std::vector<std::string>{noSuchDevice}) << "the same failure again";
 
     // Another failure: a file that is no terminal.

@@ -14,6 +14,7 @@
 #include "StationRoot.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -116,15 +117,27 @@ private slots:
             form.mnuOptionsClick();
         } else {
             // The signal comes while the window thread is busy: a cycle has run meanwhile and
-            // what it said is still waiting for this thread.
-            QThread::msleep(700);
+            // what it said is still waiting for this thread. The poll thread proves it is alive
+            // as each pause between cycles begins and ends, so three proofs after now hold a
+            // whole cycle; this thread waits for them without taking its events.
+            auto proof = poll.lastAlive();
+            int proofs = 0;
+            QDeadlineTimer busy(10000);
+            while (proofs < 3 && !busy.hasExpired()) {
+                QThread::msleep(5); // the step of the wait for the poll thread's proofs
+                if (poll.lastAlive() != proof) {
+                    proof = poll.lastAlive();
+                    ++proofs;
+                }
+            }
+            QCOMPARE(proofs, 3);
             form.reopenPort();
         }
         QVERIFY(!root.dataModule().portOpen());
         QTRY_VERIFY2_WITH_TIMEOUT(status->text() == portError && labelColour(status) == kRed,
                                   qPrintable(describe(status)), 1000);
         // Whatever the poll thread said before the re-open has arrived by now, and the cycles
-        // after it have run.
+        // after it have run: ten seconds watched, a stretch of time, not a wait.
         for (int wait : {1000, 9000}) {
             QTest::qWait(wait);
             QVERIFY2(status->text() == portError && labelColour(status) == kRed,
@@ -164,7 +177,7 @@ private slots:
         const QString portError = root.dataModule().texts()->lngCOMError + QStringLiteral(" -1");
         QVERIFY2(status->text() == portError && labelColour(status) == kRed,
                  qPrintable(describe(status)));
-        QTest::qWait(10000);
+        QTest::qWait(10000); // ten seconds watched: a stretch of time, not a wait
         QVERIFY2(status->text() == portError && labelColour(status) == kRed,
                  qPrintable(describe(status)));
         const TComThread& poll = root.dataModule().pollSignals();
@@ -220,7 +233,11 @@ private slots:
         QCOMPARE(status->text(), root.dataModule().texts()->lngCOMError + QStringLiteral(" -1"));
         groups.push_back(st.st_gid);
         form.reopenPort();
-        QTest::qWait(200);
+        // The window's one ordered channel: a call posted now runs after every line the
+        // opening posted.
+        bool passed = false;
+        form.postToWindow([&passed] { passed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(passed, 5000);
         QCOMPARE(adviceLines(), 1);
         form.close();
     }

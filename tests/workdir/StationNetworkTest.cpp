@@ -1,5 +1,6 @@
 // The station's executable against the simulator and a real MQTT broker: what it publishes
-// equals what its day tables hold; a broker away for 20 s loses nothing and changes no order
+// equals what its day tables hold; a broker away while events and doses come loses nothing and
+// changes no order
 // (what was on its way may come twice, the same message under the same seq, as QoS 1 allows);
 // the will says offline when the station dies; TLS with a password, and one event line for a
 // wrong password while the station goes on polling.
@@ -117,10 +118,17 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
     EXPECT_EQ(plantNow.value("image").toString().size(), 260);
     EXPECT_EQ(json(on(before, "korvel/link").back()).value("state").toString(), "good");
 
-    // The broker away for 20 s while faults and doses go on.
+    // The broker away while faults and doses go on: until the journal holds five events more
+    // and the dosing table a dose more than when it went.
     broker.stop();
     const auto journalBefore = table(plant.work.path(), daily::kJournal).size();
-    std::this_thread::sleep_for(20s);
+    const auto dosingBefore = table(plant.work.path(), daily::kDosing).size();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return table(plant.work.path(), daily::kJournal).size() >= journalBefore + 5 &&
+                   table(plant.work.path(), daily::kDosing).size() > dosingBefore;
+        },
+        60s, "events and a dose while the broker is away", 100ms));
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
     EXPECT_GT(table(plant.work.path(), daily::kJournal).size(), journalBefore)
         << "events happened while the broker was away";
@@ -254,10 +262,14 @@ TEST(StationNetwork, TlsWithAPasswordAndOneEventLineForAWrongOne) {
         StationProcess station(plant.station());
         const auto archive = [&] { return table(plant.work.path(), daily::kArchive).size(); };
         ASSERT_TRUE(waitUntil([&] { return archive() >= 10; }, 30s, "polling"));
-        std::this_thread::sleep_for(1500ms); // several connection attempts, 250 ms apart
+        // The broker took the station, or refused it several times (attempts 250 ms apart).
+        if (QByteArray(password) == "right")
+            EXPECT_TRUE(broker.waitForLog("u'station')", 1, 20s)) << broker.log();
+        else
+            EXPECT_TRUE(broker.waitForLog("not authorised", 4, 20s)) << broker.log();
         const std::size_t polled = archive();
-        std::this_thread::sleep_for(2s);
-        EXPECT_GT(archive(), polled) << "the station goes on polling";
+        EXPECT_TRUE(waitUntil([&] { return archive() > polled; }, 10s, "another archive record"))
+            << "the station goes on polling";
         EXPECT_EQ(station.stop(), 0);
         int stopped = 0;
         for (const auto& row : table(plant.work.path(), daily::kJournal)) {
@@ -314,7 +326,9 @@ TEST(StationNetwork, ARefusedBrokerIsOneMessageNotAnAlarm) {
             {"--mqtt", QStringLiteral("mqtts://%1:%2").arg(host).arg(refusing.port())}));
         const auto archive = [&] { return table(plant.work.path(), daily::kArchive).size(); };
         ASSERT_TRUE(waitUntil([&] { return archive() >= 10; }, 30s, "polling"));
-        std::this_thread::sleep_for(1500ms); // several connection attempts, 250 ms apart
+        // A stretch of time, not a wait: several connection attempts more, 250 ms apart, and
+        // no more lines for them (a refused connection leaves no trace to wait for).
+        std::this_thread::sleep_for(1500ms);
         EXPECT_EQ(station.stop(), 0) << station.errorOutput().toStdString();
         std::vector<std::vector<QString>> lines;
         for (const auto& row : table(plant.work.path(), daily::kJournal))
@@ -394,7 +408,7 @@ TEST(StationNetwork, APortThatCannotBeOpenedIsALinkErrorWithItsReason) {
     ASSERT_TRUE(
         waitUntil([&] { return lastLink(sub).value("state").toString() == "error"; }, 30s, "error"))
         << "link: " << QJsonDocument(lastLink(sub)).toJson().toStdString();
-    std::this_thread::sleep_for(4s); // eight cycles and more
+    std::this_thread::sleep_for(4s); // eight cycles and more: a stretch of time, not a wait
     EXPECT_EQ(lastLink(sub).value("reason").toString().toStdString(),
               (missing + ": " + QString::fromLocal8Bit(strerror(ENOENT))).toStdString());
     for (const Message& m : on(sub.messages(), "korvel/link"))

@@ -262,7 +262,9 @@ TEST(StationProcess, AFileSizeLimitIsAFailedWriteNotACrash) {
             return count(journal(f.work.path()), texts().lngErrWrite, 1) > 0 || !station.running();
         },
         30s, "the write failure in the journal", 50ms));
-    QThread::msleep(1500); // more snapshots that cannot be written
+    // More snapshots that cannot be written, and no second line for them: a stretch of time,
+    // not a wait.
+    QThread::msleep(1500);
     ASSERT_TRUE(station.running()) << "the station ended: " << station.wait(0);
     EXPECT_EQ(station.stop(), 0);
     const auto records = journal(f.work.path());

@@ -72,7 +72,8 @@ TEST(StationService, TellsSystemdReadyLinkStateWatchdogAndStopping) {
         },
         10s, "STATUS=" + good));
 
-    // Pings at least every half period, counted from READY, over two periods.
+    // Pings at least every half period, counted from READY, over two periods (a stretch of
+    // time watched, not a wait).
     const Clock::time_point ready = s.notify.times("READY=1").front();
     std::this_thread::sleep_until(ready + 2 * kPeriod);
     EXPECT_LE(longestGap(s.notify.times("WATCHDOG=1"), ready, ready + 2 * kPeriod), kPeriod / 2);
@@ -87,7 +88,7 @@ TEST(StationService, TellsSystemdReadyLinkStateWatchdogAndStopping) {
         15s, "STATUS=" + bad));
     // The station is alive while the link is lost: the pings go on.
     const Clock::time_point lost = Clock::now();
-    std::this_thread::sleep_for(kPeriod);
+    std::this_thread::sleep_for(kPeriod); // a period watched: a stretch of time, not a wait
     EXPECT_LE(longestGap(s.notify.times("WATCHDOG=1"), lost, lost + kPeriod), kPeriod / 2);
 
     EXPECT_FALSE(s.notify.has("STOPPING=1"));
@@ -107,9 +108,11 @@ TEST(StationService, HungWindowThreadStopsThePings) {
     ASSERT_TRUE(waitUntil([&] { return s.notify.has("READY=1"); }, 30s, "READY=1"));
     const Clock::time_point ready = s.notify.times("READY=1").front();
     // Pinged while it lived...
-    std::this_thread::sleep_until(ready + 3s);
-    EXPECT_FALSE(s.notify.times("WATCHDOG=1").empty());
-    // ...and never once its proof is older than half a period (plus a ping's interval).
+    EXPECT_TRUE(s.notify.waitFor(
+        "WATCHDOG=1",
+        std::chrono::duration_cast<std::chrono::milliseconds>(ready + 3s - Clock::now())));
+    // ...and never once its proof is older than half a period (plus a ping's interval): a
+    // period watched from then, a stretch of time, not a wait.
     const Clock::time_point silentFrom = ready + 3s + kPeriod / 2 + kPeriod / 4 + 500ms;
     std::this_thread::sleep_until(silentFrom + kPeriod);
     const auto pings = s.notify.times("WATCHDOG=1");
@@ -126,6 +129,7 @@ TEST(StationService, NoWatchdogWithoutAPeriod) {
     ASSERT_FALSE(s.sim.path().empty());
     StationProcess station(s.station({}));
     ASSERT_TRUE(waitUntil([&] { return s.notify.has("READY=1"); }, 30s, "READY=1"));
+    // A stretch of time, not a wait: no ping in it.
     std::this_thread::sleep_for(3s);
     EXPECT_FALSE(s.notify.has("WATCHDOG=1"));
     EXPECT_EQ(station.stop(30000), 0);
