@@ -1,9 +1,8 @@
 // The station's executable against the simulator and a real MQTT broker: what it publishes
 // equals what its day tables hold; a broker away while events and doses come loses nothing and
-// changes no order
-// (what was on its way may come twice, the same message under the same seq, as QoS 1 allows);
-// the will says offline when the station dies; TLS with a password, and one event line for a
-// wrong password while the station goes on polling.
+// changes no order (what was on its way may come twice, the same message under the same seq,
+// as QoS 1 allows); the will says offline when the station dies; TLS with a password, and one
+// event line for a wrong password while the station goes on polling.
 #include "Broker.h"
 #include "DailyTables.h"
 #include "DbfTable.h"
