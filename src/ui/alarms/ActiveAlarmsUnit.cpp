@@ -89,10 +89,9 @@ TActiveAlarmsForm::TActiveAlarmsForm(AlarmStates& states, const QString& langFil
 }
 
 void TActiveAlarmsForm::LoadLanguage(const QString& langFilePath) {
-    texts_ = langFilePath.isEmpty() ? AlarmTexts::defaults()
-                                    : AlarmTexts::load(PrivateProfile(langFilePath));
-    main_ = langFilePath.isEmpty() ? MainTexts::defaults()
-                                   : MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    texts_ = langFilePath.isEmpty() ? AlarmTexts::defaults() : AlarmTexts::load(file);
+    main_ = langFilePath.isEmpty() ? MainTexts::defaults() : MainTexts::load(file);
     setWindowTitle(texts_.ActiveAlarmsForm);
     labName->setText(texts_.ActiveAlarmsForm);
     grdAlarms->setHorizontalHeaderLabels(

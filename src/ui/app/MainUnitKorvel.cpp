@@ -367,7 +367,8 @@ void TMainFormKorvel::languageSwitched() {
 }
 
 void TMainFormKorvel::showTexts(const QString& path) {
-    MainTexts t = MainTexts::load(PrivateProfile(path));
+    const PrivateProfile file(path);
+    MainTexts t = MainTexts::load(file);
     setWindowTitle(t.MainFormKorvel + QStringLiteral(" v") + QLatin1String(kKorvelVersion));
     mnuTabZad->setText(t.mnuTabZad);
     mnuMnemo->setText(t.mnuMnemo);
@@ -394,7 +395,7 @@ void TMainFormKorvel::showTexts(const QString& path) {
     StopPanel->setCaption(t.StopPanel);
     mnuLanguage->setTitle(t.mnuLanguage);
     btnUpDown->setText(t.lngRazvernut);
-    alarmTexts_ = AlarmTexts::load(PrivateProfile(path));
+    alarmTexts_ = AlarmTexts::load(file);
     mnuAlarms->setText(alarmTexts_.mnuAlarms);
     mnuAlarms->setIconText(alarmTexts_.btnAlarms);
     mnuHornOff->setText(alarmTexts_.btnHornOff);

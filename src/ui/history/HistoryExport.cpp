@@ -37,8 +37,9 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
     if (pdfPath.isEmpty())
         return fail(kHistoryExportBadArgument, message, QStringLiteral("Не задан файл PDF"));
 
-    const HistoryTexts texts = HistoryTexts::load(langFilePath);
-    const MainTexts main = MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    const HistoryTexts texts = HistoryTexts::load(file);
+    const MainTexts main = MainTexts::load(file);
     const QLocale locale;
     const QString path = daily::fileName(workDir, daily::kArchive, date);
     if (!QFileInfo(path).isFile())

@@ -147,8 +147,9 @@ THistoryForm::THistoryForm(const QString& workDir, const QString& langFilePath, 
 THistoryForm::~THistoryForm() = default;
 
 void THistoryForm::LoadLanguage(const QString& langFilePath) {
-    texts_ = HistoryTexts::load(langFilePath);
-    main_ = MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    texts_ = HistoryTexts::load(file);
+    main_ = MainTexts::load(file);
     setWindowTitle(texts_.HistoryForm);
     labName->setText(texts_.labName);
     btnClose->setText(texts_.btnClose);

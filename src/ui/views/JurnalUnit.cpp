@@ -51,8 +51,9 @@ TJurnalForm::TJurnalForm(const QString& workDir, const QString& langFilePath, QW
 }
 
 void TJurnalForm::LoadLanguage(const QString& langFilePath) {
-    texts_ = views::JurnalTexts::load(langFilePath);
-    main_ = MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    texts_ = views::JurnalTexts::load(file);
+    main_ = MainTexts::load(file);
     setWindowTitle(texts_.JurnalForm);
     labName->setText(texts_.labName);
     btnClose->setText(texts_.btnClose);

@@ -99,8 +99,9 @@ TProtocolForm::TProtocolForm(const QString& workDir, const QString& langFilePath
 }
 
 void TProtocolForm::LoadLanguage(const QString& langFilePath) {
-    texts_ = views::ProtocolTexts::load(langFilePath);
-    main_ = MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    texts_ = views::ProtocolTexts::load(file);
+    main_ = MainTexts::load(file);
     setWindowTitle(texts_.ProtocolForm);
     labName->setText(texts_.labName);
     btnClose->setText(texts_.btnClose);

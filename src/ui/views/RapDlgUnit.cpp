@@ -84,8 +84,9 @@ TRapDlgForm::TRapDlgForm(const QString& langFilePath, QWidget* parent) : QDialog
 }
 
 void TRapDlgForm::LoadLanguage(const QString& langFilePath) {
-    const views::RapDlgTexts t = views::RapDlgTexts::load(langFilePath);
-    main_ = MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    const views::RapDlgTexts t = views::RapDlgTexts::load(file);
+    main_ = MainTexts::load(file);
     setWindowTitle(t.RapDlgForm);
     btnOK->setText(t.btnOK);
     btnCancel->setText(t.btnCancel);

@@ -47,12 +47,13 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
         return fail(message, QStringLiteral("Неверная дата"), ExportBadRequest);
     if (pdfPath.isEmpty())
         return fail(message, QStringLiteral("Не указан файл PDF"), ExportBadRequest);
-    const MainTexts main = MainTexts::load(PrivateProfile(langFilePath));
+    const PrivateProfile file(langFilePath);
+    const MainTexts main = MainTexts::load(file);
     const QDateTime now = QDateTime::currentDateTime();
     report::PreparedReport pages;
     QString title;
     if (kind == QLatin1String("protocol")) {
-        const ProtocolTexts t = ProtocolTexts::load(langFilePath);
+        const ProtocolTexts t = ProtocolTexts::load(file);
         report::MemTable records;
         const int status = readDay(daily::fileName(workDir, daily::kDosing, date), t.labName, date,
                                    main, &readDosing, &records, message);
@@ -66,7 +67,7 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
         pages = report::build(protocolTemplate(), withModeWords(std::move(records), main), vars,
                               &report::wrappedHeight);
     } else if (kind == QLatin1String("journal")) {
-        const JurnalTexts t = JurnalTexts::load(langFilePath);
+        const JurnalTexts t = JurnalTexts::load(file);
         report::MemTable records;
         const int status = readDay(daily::fileName(workDir, daily::kJournal, date), t.labName, date,
                                    main, &readJournal, &records, message);
