@@ -8,6 +8,7 @@
 #include "SmallForms.h"
 #include "Station.h"
 #include "StationScale.h"
+#include "TestPaths.h"
 #include "Version.h"
 
 #include "BevelPanel.h"
@@ -563,7 +564,7 @@ private slots:
                    QLatin1Char('/') + box.button(QMessageBox::No)->text().remove(QLatin1Char('&'));
         };
         QTemporaryDir work;
-        QVERIFY(QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini"),
+        QVERIFY(QFile::copy(testpaths::source(QStringLiteral("lang/english.ini")),
                             work.filePath(QStringLiteral("english.ini"))));
         writeFile(work.filePath(QStringLiteral("russian.ini")), "[Main]\r\n");
         QDir().mkpath(work_ + "/cfg");
@@ -591,7 +592,7 @@ private slots:
     // picture of its desktop entry, not the toolkit's.
     void everyWindowCarriesTheStationIcon() {
         const QImage station =
-            QImage(QStringLiteral(KORVEL_SOURCE_DIR "/packaging/icons/korvel-48.png"))
+            QImage(testpaths::source(QStringLiteral("packaging/icons/korvel-48.png")))
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QVERIFY(!station.isNull());
         RecordingStation st;

@@ -1,6 +1,7 @@
 // Every window and dialog of the station, with the built-in Russian texts and with the English
 // language file: no label, button, group title, header section, list item or value field shows
 // less than its whole text.
+#include "TestPaths.h"
 #include "TextFit.h"
 
 #include "ActiveAlarmsUnit.h"
@@ -90,7 +91,7 @@ private slots:
         QVERIFY2(designFontsPresent(), "Tahoma and MS Sans Serif of fonts-wine are missing");
         QVERIFY(dir_.isValid());
         work_ = dir_.path();
-        QVERIFY(QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini"),
+        QVERIFY(QFile::copy(testpaths::source(QStringLiteral("lang/english.ini")),
                             work_ + QStringLiteral("/english.ini")));
         fillImage(image_);
     }

@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MainTexts.h"
 #include "PrivateProfile.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QStringList>
@@ -12,7 +13,7 @@
 #include <vector>
 
 namespace {
-const QString kPath = QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini");
+const QString kPath = testpaths::source(QStringLiteral("lang/english.ini"));
 // A default no real text has: tells a missing key from an empty or present one.
 const QString kMissing = QStringLiteral("\x01missing\x01");
 

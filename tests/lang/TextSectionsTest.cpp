@@ -13,6 +13,7 @@
 #include "PrivateProfile.h"
 #include "StationReports.h"
 #include "TableTexts.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QSet>
@@ -167,7 +168,7 @@ bool hasCyrillic(const QString& s) {
 
 // The sections of lang/english.ini in the file's order, each with its keys in order.
 std::vector<std::pair<QString, QStringList>> sampleSections() {
-    QFile f(QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini"));
+    QFile f(testpaths::source(QStringLiteral("lang/english.ini")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     std::vector<std::pair<QString, QStringList>> found;
@@ -287,7 +288,7 @@ private slots:
         std::sort(read.begin(), read.end());
         QCOMPARE(inFile, read); // every section the station reads, and no other
 
-        const PrivateProfile english(QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini"));
+        const PrivateProfile english(testpaths::source(QStringLiteral("lang/english.ini")));
         for (const auto& [name, keys] : sample) {
             const Section& s = sectionNamed(name);
             QVERIFY2(keys == s.keys, qPrintable(name + QStringLiteral(": ") + keys.join(' ')));

@@ -1,11 +1,13 @@
 #include "SimProcess.h"
 
+#include "TestPaths.h"
+
 #include <cstdio>
 
 namespace {
 launch::Program simulator(const std::vector<std::string>& args) {
     launch::Program p;
-    p.path = KORVEL_SIM_PATH;
+    p.path = testpaths::simulator();
     p.args = args;
     p.input = true;
     // The first line it prints is the path of its line.

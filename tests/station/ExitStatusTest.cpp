@@ -3,6 +3,7 @@
 #include "StationRun.h"
 
 #include "../views/DayFixture.h"
+#include "TestPaths.h"
 
 #include <QDate>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 
 // The statuses of the EXIT STATUS section of the built manual page, with their text.
 std::map<int, QString> documentedStatuses() {
-    QFile page(QStringLiteral(KORVEL_MAN_PATH));
+    QFile page(QString::fromUtf8(testpaths::manPage()));
     if (!page.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(page.readAll());
@@ -92,7 +93,7 @@ TEST(ExitStatus, EveryStatusIsProvokedOnceAndIsTheDocumentedOne) {
           dir.filePath("plain/f/").toStdString()}},
     };
     const std::map<int, QString> documented = documentedStatuses();
-    ASSERT_FALSE(documented.empty()) << "no EXIT STATUS in " << KORVEL_MAN_PATH;
+    ASSERT_FALSE(documented.empty()) << "no EXIT STATUS in " << testpaths::manPage();
     std::set<int> provoked;
     for (const Case& c : cases) {
         std::string line;

@@ -1,6 +1,7 @@
 #include "StationRun.h"
 
 #include "DbfTable.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ StationRun::~StationRun() {
 bool StationRun::start(const std::vector<std::string>& args) {
     launch::Program p;
     // KORVEL_STATION runs the tests against another build of the station (an installed one).
-    p.path = std::getenv("KORVEL_STATION") ? std::getenv("KORVEL_STATION") : KORVEL_PATH;
+    p.path = std::getenv("KORVEL_STATION") ? std::getenv("KORVEL_STATION") : testpaths::station();
     p.args = args;
     // The test's folder is the working folder, as --workdir names it (the station's own
     // default is ~/korvel-station); a test that names one itself keeps its own.

@@ -2,6 +2,7 @@
 // texts, clamping when a field is left, Enter as the default button from the moment the
 // window opens, closing by click or Space only.
 #include "TableRig.h"
+#include "TestPaths.h"
 
 #include "BevelPanel.h"
 #include "ClampSpinEdit.h"
@@ -344,7 +345,8 @@ void TestTableWindow::heldValueTextsOfTheEnglishFile() {
     held2[12] = 25; // furnace 2, portions
     const Bytes image = imageWith(kOld1, held2);
     rig.image.update(image.data());
-    std::unique_ptr<TTableForm> form(rig.newForm(KORVEL_SOURCE_DIR "/lang/english.ini"));
+    std::unique_ptr<TTableForm> form(
+        rig.newForm(testpaths::source(QStringLiteral("lang/english.ini"))));
     QCOMPARE(control<ClampSpinEdit>(*form, "sePortion2")->toolTip(),
              QString("The controller holds 25"));
     rig.answerYes = false;

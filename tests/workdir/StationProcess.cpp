@@ -1,5 +1,7 @@
 #include "StationProcess.h"
 
+#include "TestPaths.h"
+
 #include <QFile>
 
 #include <csignal>
@@ -10,7 +12,7 @@ StationProcess::StationProcess(const Options& o) {
     launch::Program p;
     // KORVEL_STATION runs the tests against another build of the station (an installed one).
     p.path = qEnvironmentVariableIsSet("KORVEL_STATION") ? qgetenv("KORVEL_STATION").toStdString()
-                                                         : std::string(KORVEL_PATH);
+                                                         : std::string(testpaths::station());
     for (const QString& a : o.args)
         p.args.push_back(QFile::encodeName(a).toStdString());
     // The test's folder is the working folder, as --workdir names it (the station's own

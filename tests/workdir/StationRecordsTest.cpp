@@ -14,6 +14,7 @@
 #include "Recovery.h"
 #include "Sandbox.h"
 #include "StationRoot.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -212,7 +213,7 @@ TEST(StationRecords, EveryJournalledTextSurvivesWindows1251) {
     };
     for (const MainTexts& t :
          {MainTexts::defaults(),
-          MainTexts::load(PrivateProfile(QStringLiteral(KORVEL_SOURCE_DIR "/lang/english.ini")))}) {
+          MainTexts::load(PrivateProfile(testpaths::source(QStringLiteral("lang/english.ini"))))}) {
 #define KORVEL_CHECK_TEXT(name, russian) said << t.name;
         KORVEL_MAIN_TEXTS(KORVEL_CHECK_TEXT)
 #undef KORVEL_CHECK_TEXT
