@@ -37,6 +37,10 @@ configure_build() {
     if command -v ccache >/dev/null; then
         export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KORVEL_ROOT}
         export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+        # Headers the build generates are newer than the compile that reads them has started by
+        # ccache's clock, which would send every object that includes one through the
+        # preprocessor before the cache is asked: their content is hashed anyway.
+        export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime}
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$KORVEL_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
