@@ -24,7 +24,7 @@ void Evaluate(benchmark::State& state) {
     for (int b : AlarmEvaluator::kStatusBytes)
         all.b[std::size_t(b)] = 0xFF;
     int messages = 0;
-    auto report = [&](const QString&, QRgb) { ++messages; };
+    auto report = [&](const QString&, QRgb, EventTag) { ++messages; };
     evaluator.VerifyAlarms(quiet, texts, report);
     bool flip = false;
     for (auto _ : state) {

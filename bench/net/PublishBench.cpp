@@ -53,13 +53,24 @@ mqtt::Publisher::Options options(int port) {
     return o;
 }
 
-// One poll cycle's hand-over: the image of the good answer, one event, one dose. The queue is
-// bounded, so it stays at its limit however long this runs.
+// One poll cycle's hand-over: the image of the good answer, and with records an alarm that
+// came (its event line, its change of state and the list of alarms not normal) and one dose.
+// The queue is bounded, so it stays at its limit however long this runs.
 void cycle(mqtt::PlantPublisher& net, const ImageData& image, int withRecords) {
     net.goodAnswer(image);
     if (withRecords) {
-        net.event(QStringLiteral("Авария затвора дозатора 4 РКО-1"), "alarm");
-        net.dose({"23:14:31", "20261210", "23", "14", "5", "2476", "03", "2470", "Automatik"});
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString text = QStringLiteral("Авария затвора дозатора 4 РКО-1");
+        const mqtt::AlarmLine alarm{QStringLiteral("24.3"), "active-unack", text, now, {}, {}};
+        net.alarm("raise", alarm, {alarm});
+        net.event(text, "alarm", alarm.id, now);
+        net.dose({now,
+                  5,
+                  2476,
+                  3,
+                  2470,
+                  true,
+                  {"23:14:31", "20261210", "23", "14", "5", "2476", "03", "2470", "Automatik"}});
     }
 }
 

@@ -174,9 +174,9 @@ void AlarmEvaluator::VerifyAlarms(const ImageData& image, const MainTexts& texts
             if (states_)
                 set ? states_->came(index, moment) : states_->went(index, moment);
             if (set)
-                report(alarmText(b, texts), colours::kRed);
+                report(alarmText(b, texts), colours::kRed, {EventKind::Alarm, index});
             else
-                report(clearingText(b, texts), colours::kBlack);
+                report(clearingText(b, texts), colours::kBlack, {EventKind::Clearing, index});
         }
     }
     previous_ = now;
@@ -200,6 +200,12 @@ QString AlarmEvaluator::clearingMessage(int imageByte, int bit, const MainTexts&
 
 QString AlarmEvaluator::alarmMessageOf(int index, const MainTexts& texts) {
     return index >= 0 && index < kBitCount ? alarmText(kBits[index], texts) : QString();
+}
+
+std::pair<int, int> AlarmEvaluator::imageBitOf(int index) {
+    if (index < 0 || index >= kBitCount)
+        return {-1, -1};
+    return {kStatusBytes[kBits[index].statusIndex], kBits[index].bit};
 }
 
 bool AlarmEvaluator::isEvaluated(int imageByte, int bit) {

@@ -3,11 +3,13 @@
 // answer the eight status bytes are compared with those of the previous answer, and every bit
 // that became set or clear is reported, byte by byte and bit 0 first.
 #include "Colours.h"
+#include "EventTag.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class AlarmStates;
 struct ImageData;
@@ -15,7 +17,7 @@ struct MainTexts;
 
 class AlarmEvaluator {
 public:
-    using Report = std::function<void(const QString& text, QRgb colour)>;
+    using Report = std::function<void(const QString& text, QRgb colour, EventTag tag)>;
 
     // The alarm status bytes of the image, in the order they are evaluated.
     static constexpr std::array<int, 8> kStatusBytes = {24, 25, 73, 74, 75, 76, 83, 84};
@@ -23,7 +25,8 @@ public:
     static constexpr int kBitCount = 50;
 
     // Evaluates one good answer. The texts are the current language's, read while each
-    // message is built; messages go to report in red (alarm) or black (cleared).
+    // message is built; messages go to report in red (alarm) or black (cleared), tagged with
+    // the bit's place in the evaluation order.
     void VerifyAlarms(const ImageData& image, const MainTexts& texts, const Report& report);
     // Start-up state: previous bytes zero, the next evaluation is the first one.
     void reset();
@@ -38,6 +41,8 @@ public:
     static bool isEvaluated(int imageByte, int bit);
     // The same by the bit's place in the evaluation order (0 to kBitCount - 1).
     static QString alarmMessageOf(int index, const MainTexts& texts);
+    // The image byte and bit of the bit at that place ({-1, -1} for none).
+    static std::pair<int, int> imageBitOf(int index);
 
     // Alarm states to keep up to date: every bit that becomes set comes, every bit that
     // becomes clear goes, with the time of the evaluation (none: no bookkeeping).

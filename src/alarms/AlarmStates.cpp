@@ -10,13 +10,13 @@ AlarmStates::AlarmStates() {
         entries_[std::size_t(i)].id = i;
 }
 
-void AlarmStates::came(int id, const QDateTime& when) {
+bool AlarmStates::came(int id, const QDateTime& when) {
     if (id < 0 || id >= kCount)
-        return;
+        return false;
     std::lock_guard lock(mutex_);
     AlarmEntry& e = entries_[std::size_t(id)];
     if (e.state == AlarmState::ActiveUnacknowledged || e.state == AlarmState::ActiveAcknowledged)
-        return;
+        return false;
     // A new occurrence: from normal, or again before anyone acknowledged the last one.
     e.state = AlarmState::ActiveUnacknowledged;
     e.came = when;
@@ -25,11 +25,13 @@ void AlarmStates::came(int id, const QDateTime& when) {
     e.acknowledgedBy.clear();
     ++arrivals_;
     ++revision_;
+    tell(e, AlarmTransition::Raise);
+    return true;
 }
 
-void AlarmStates::went(int id, const QDateTime& when) {
+bool AlarmStates::went(int id, const QDateTime& when) {
     if (id < 0 || id >= kCount)
-        return;
+        return false;
     std::lock_guard lock(mutex_);
     AlarmEntry& e = entries_[std::size_t(id)];
     if (e.state == AlarmState::ActiveUnacknowledged) {
@@ -39,9 +41,11 @@ void AlarmStates::went(int id, const QDateTime& when) {
         e.state = AlarmState::Normal;
         e.cleared = when;
     } else {
-        return;
+        return false;
     }
     ++revision_;
+    tell(e, AlarmTransition::Clear);
+    return true;
 }
 
 bool AlarmStates::acknowledge(int id, const QDateTime& when, const QString& who) {
@@ -58,6 +62,7 @@ bool AlarmStates::acknowledge(int id, const QDateTime& when, const QString& who)
     e.acknowledgedAt = when;
     e.acknowledgedBy = who;
     ++revision_;
+    tell(e, AlarmTransition::Acknowledge);
     return true;
 }
 
@@ -69,14 +74,21 @@ std::vector<int> AlarmStates::acknowledgeAll(const QDateTime& when, const QStrin
     return done;
 }
 
+void AlarmStates::tell(const AlarmEntry& after, AlarmTransition transition) const {
+    if (observer_)
+        observer_(after, transition, listLocked());
+}
+
 std::vector<AlarmEntry> AlarmStates::list() const {
+    std::lock_guard lock(mutex_);
+    return listLocked();
+}
+
+std::vector<AlarmEntry> AlarmStates::listLocked() const {
     std::vector<AlarmEntry> out;
-    {
-        std::lock_guard lock(mutex_);
-        for (const AlarmEntry& e : entries_)
-            if (e.state != AlarmState::Normal)
-                out.push_back(e);
-    }
+    for (const AlarmEntry& e : entries_)
+        if (e.state != AlarmState::Normal)
+            out.push_back(e);
     std::stable_sort(out.begin(), out.end(), [](const AlarmEntry& a, const AlarmEntry& b) {
         return a.came != b.came ? a.came > b.came : a.id > b.id;
     });
@@ -104,6 +116,39 @@ std::uint64_t AlarmStates::arrivals() const {
 std::uint64_t AlarmStates::revision() const {
     std::lock_guard lock(mutex_);
     return revision_;
+}
+
+QString AlarmStates::key(int id) {
+    if (id == kLinkLoss)
+        return QStringLiteral("link");
+    const auto [imageByte, bit] = AlarmEvaluator::imageBitOf(id);
+    return QStringLiteral("%1.%2").arg(imageByte).arg(bit);
+}
+
+const char* AlarmStates::stateName(AlarmState state) {
+    switch (state) {
+    case AlarmState::ActiveUnacknowledged:
+        return "active-unack";
+    case AlarmState::ActiveAcknowledged:
+        return "active-ack";
+    case AlarmState::ClearedUnacknowledged:
+        return "cleared-unack";
+    case AlarmState::Normal:
+        break;
+    }
+    return "normal";
+}
+
+const char* AlarmStates::transitionName(AlarmTransition transition) {
+    switch (transition) {
+    case AlarmTransition::Raise:
+        return "raise";
+    case AlarmTransition::Clear:
+        return "clear";
+    case AlarmTransition::Acknowledge:
+        break;
+    }
+    return "ack";
 }
 
 QString AlarmStates::text(int id, const MainTexts& texts) {

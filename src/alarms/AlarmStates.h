@@ -11,12 +11,14 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 struct MainTexts;
 
 enum class AlarmState { Normal, ActiveUnacknowledged, ActiveAcknowledged, ClearedUnacknowledged };
+enum class AlarmTransition { Raise, Clear, Acknowledge };
 
 struct AlarmEntry {
     int id = 0; // 0 to 49: the fault bits in evaluation order; kLinkLoss: the link
@@ -35,9 +37,10 @@ public:
 
     AlarmStates();
 
-    // An alarm came (its bit became set, or the link was lost) or went.
-    void came(int id, const QDateTime& when);
-    void went(int id, const QDateTime& when);
+    // An alarm came (its bit became set, or the link was lost) or went; false when its state
+    // did not change (it was active already, or not active).
+    bool came(int id, const QDateTime& when);
+    bool went(int id, const QDateTime& when);
     // Acknowledges one alarm; false when it needed none.
     bool acknowledge(int id, const QDateTime& when, const QString& who);
     // Acknowledges every unacknowledged alarm, newest first; returns their ids in that order.
@@ -54,8 +57,26 @@ public:
 
     // The alarm's text in the texts of the moment.
     static QString text(int id, const MainTexts& texts);
+    // The alarm's name for machines, the same in every language and every run: its fault
+    // bit as "<image byte>.<bit>" ("24.3"), or "link" for the link loss.
+    static QString key(int id);
+    // "normal", "active-unack", "active-ack", "cleared-unack"; "raise", "clear", "ack".
+    static const char* stateName(AlarmState state);
+    static const char* transitionName(AlarmTransition transition);
+
+    // Told of every change of state with the alarm after it and every alarm not normal
+    // (newest first), under the states' own lock: those told see the changes in the order
+    // they were made, from either thread. It must not call back into the states. Set before
+    // the states change.
+    using Observer = std::function<void(const AlarmEntry& after, AlarmTransition transition,
+                                        const std::vector<AlarmEntry>& notNormal)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
 
 private:
+    std::vector<AlarmEntry> listLocked() const;
+    void tell(const AlarmEntry& after, AlarmTransition transition) const;
+
+    Observer observer_;
     mutable std::mutex mutex_;
     std::array<AlarmEntry, kCount> entries_;
     std::uint64_t arrivals_ = 0;

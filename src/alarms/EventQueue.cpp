@@ -5,12 +5,12 @@
 EventQueue::EventQueue(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {}
 
-void EventQueue::post(const QString& text, QRgb colour) {
-    push(Event{text, colour, {}});
+void EventQueue::post(const QString& text, QRgb colour, EventTag tag) {
+    push(Event{text, colour, tag, {}});
 }
 
 void EventQueue::post(Call call) {
-    push(Event{{}, 0, std::move(call)});
+    push(Event{{}, 0, {}, std::move(call)});
 }
 
 void EventQueue::push(Event event) {
@@ -57,6 +57,6 @@ void EventQueue::drain() {
         if (event.call)
             event.call();
         else if (handler_)
-            handler_(event.text, event.colour);
+            handler_(event.text, event.colour, event.tag);
     }
 }

@@ -6,6 +6,7 @@
 // stop and attention colours, a retry of kept journal records) travels in it as calls, in
 // order with the events.
 #include "Colours.h"
+#include "EventTag.h"
 
 #include <QObject>
 #include <QString>
@@ -16,14 +17,14 @@
 class EventQueue : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void(const QString& text, QRgb colour)>;
+    using Handler = std::function<void(const QString& text, QRgb colour, EventTag tag)>;
     using Call = std::function<void()>;
 
     explicit EventQueue(Handler handler, QObject* parent = nullptr);
 
     // Reports an event. On the queue's own thread the waiting events, older ones first, are
     // handled before this call returns; from another thread the own thread is asked to do so.
-    void post(const QString& text, QRgb colour);
+    void post(const QString& text, QRgb colour, EventTag tag = {});
     // The same for a call, run on the queue's own thread in its place among the events.
     void post(Call call);
     // Number of events waiting to be handled.
@@ -38,6 +39,7 @@ private:
     struct Event {
         QString text;
         QRgb colour = 0;
+        EventTag tag;
         Call call; // set: a call in place of an event
     };
     void push(Event event);

@@ -2,16 +2,30 @@
 
 #include "DailyTables.h"
 #include "DecodedPlant.h"
+#include "IsoTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <string_view>
+
 namespace mqtt {
 
 namespace {
-QString isoTime(const QDateTime& t) {
-    return t.toString(Qt::ISODate);
+QJsonValue timeOrNull(const QDateTime& t) {
+    return t.isValid() ? QJsonValue(isoTime(t)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject alarmObject(const AlarmLine& a) {
+    QJsonObject o;
+    o.insert("id", a.id);
+    o.insert("state", QString::fromLatin1(a.state));
+    o.insert("text", a.text);
+    o.insert("came", timeOrNull(a.came));
+    o.insert("cleared", timeOrNull(a.cleared));
+    o.insert("acknowledged", timeOrNull(a.acknowledged));
+    return o;
 }
 
 const char* modeName(int text) {
@@ -44,7 +58,7 @@ QJsonObject furnace(const plant::Furnace& f) {
 } // namespace
 
 // The values are the mimic's: both come from plant::decode.
-QByteArray plantPayload(const ImageData& image, const QDateTime& time) {
+QJsonObject plantPayload(const ImageData& image, const QDateTime& time) {
     const plant::DecodedPlant p = plant::decode(image);
     QJsonObject o;
     o.insert("time", isoTime(time));
@@ -90,7 +104,7 @@ QByteArray plantPayload(const ImageData& image, const QDateTime& time) {
     o.insert("attention", p.attention);
     o.insert("image", QString::fromLatin1(
                           QByteArray(reinterpret_cast<const char*>(image.b.data()), 130).toHex()));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return o;
 }
 
 PlantPublisher::PlantPublisher(Publisher::Options options, Publisher::StateSink onState,
@@ -98,24 +112,68 @@ PlantPublisher::PlantPublisher(Publisher::Options options, Publisher::StateSink 
     : clock_(std::move(clock)), publisher_(std::move(options), std::move(onState)) {}
 
 // Events and doses are handed over as they are; their JSON is made on the network thread.
-void PlantPublisher::event(const QString& text, const char* kind) {
-    publisher_.record("event", [time = now(), text, kind] {
+void PlantPublisher::event(const QString& text, const char* kind, const QString& id,
+                           const QDateTime& time) {
+    publisher_.record("event", [time, text, kind, id] {
         QJsonObject o;
         o.insert("time", isoTime(time));
         o.insert("text", text);
         o.insert("kind", QString::fromLatin1(kind));
+        if (!id.isEmpty())
+            o.insert("id", id);
         return o;
     });
 }
 
-void PlantPublisher::dose(const std::vector<QString>& values) {
-    publisher_.record("dose", [values] {
+void PlantPublisher::dose(const DoseRecord& record) {
+    publisher_.record("dose", [record] {
         QJsonObject o;
-        const auto& fields = daily::dosingFields();
-        for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i)
-            o.insert(QString::fromLatin1(fields[i].name), values[i]);
+        o.insert("time", isoTime(record.moment));
+        o.insert("doser", record.doser);
+        o.insert("setpoint", record.setpoint);
+        o.insert("weight", record.weight);
+        o.insert("material", record.material);
+        o.insert("mode", record.automatic ? "automatic" : "manual");
+        QJsonObject fields;
+        const auto& names = daily::dosingFields();
+        for (std::size_t i = 0; i < names.size() && i < record.values.size(); ++i)
+            fields.insert(QString::fromLatin1(names[i].name), record.values[i]);
+        o.insert("record", fields);
         return o;
     });
+}
+
+void PlantPublisher::alarm(const char* transition, const AlarmLine& after,
+                           const std::vector<AlarmLine>& notNormal) {
+    const std::string_view t(transition);
+    const QDateTime& when = t == "raise"   ? after.came
+                            : t == "clear" ? after.cleared
+                                           : after.acknowledged;
+    publisher_.record("alarm", [after, transition, when] {
+        QJsonObject o;
+        o.insert("id", after.id);
+        o.insert("transition", QString::fromLatin1(transition));
+        o.insert("state", QString::fromLatin1(after.state));
+        o.insert("text", after.text);
+        o.insert("time", isoTime(when));
+        return o;
+    });
+    alarms(notNormal, when);
+}
+
+void PlantPublisher::alarms(const std::vector<AlarmLine>& notNormal, const QDateTime& time) {
+    publisher_.state(
+        "alarms",
+        [notNormal, when = time] {
+            QJsonArray list;
+            for (const AlarmLine& a : notNormal)
+                list.append(alarmObject(a));
+            QJsonObject o;
+            o.insert("time", isoTime(when));
+            o.insert("alarms", list);
+            return o;
+        },
+        1);
 }
 
 void PlantPublisher::goodAnswer(const ImageData& image) {
@@ -140,7 +198,7 @@ void PlantPublisher::link(const char* state, const QString& reason) {
     if (!reason.isEmpty())
         o.insert("reason", reason);
     o.insert("time", isoTime(now()));
-    publisher_.state("link", QJsonDocument(o).toJson(QJsonDocument::Compact));
+    publisher_.state("link", std::move(o));
 }
 
 } // namespace mqtt

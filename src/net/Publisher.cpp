@@ -1,5 +1,7 @@
 #include "Publisher.h"
 
+#include "IsoTime.h"
+
 #include <QJsonDocument>
 #include <QSysInfo>
 
@@ -84,6 +86,7 @@ QString connectionError(int error) {
 Publisher::Publisher(Options options, StateSink onState)
     : options_(std::move(options)), onState_(std::move(onState)),
       prefix_(options_.topic.toUtf8() + '/'),
+      run_(isoTime(options_.run.isValid() ? options_.run : QDateTime::currentDateTime())),
       // Below the bound, so that past it there is always a waiting record to give up.
       window_(std::clamp<std::size_t>(options_.queueLimit / 2, 1, kWindow)),
       backoffMs_(options_.firstBackoffMs), report_(onState_) {
@@ -110,23 +113,37 @@ QByteArray Publisher::topicOf(const char* name) const {
     return prefix_ + name;
 }
 
-QByteArray Publisher::payloadOf(const Record& r) {
+QByteArray Publisher::envelope(QJsonObject fields, std::uint64_t key) const {
+    fields.insert(QStringLiteral("schema"), kSchema);
+    fields.insert(QStringLiteral("run"), run_);
+    fields.insert(QStringLiteral("seq"), qint64(key));
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}
+
+QByteArray Publisher::payloadOf(const Record& r) const {
     if (!r.payload.isEmpty() || !r.fields)
         return r.payload;
-    QJsonObject o = r.fields();
-    o.insert(QStringLiteral("seq"), qint64(r.key));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return envelope(r.fields(), r.key);
 }
 
-void Publisher::state(const char* name, const QByteArray& payload) {
-    state(name, Maker([payload] { return payload; }));
+QByteArray Publisher::status(bool online, std::uint64_t key, bool withTime) const {
+    QJsonObject o = online ? options_.online : QJsonObject();
+    o.insert(QStringLiteral("state"),
+             online ? QStringLiteral("online") : QStringLiteral("offline"));
+    if (withTime)
+        o.insert(QStringLiteral("time"), isoTime(QDateTime::currentDateTime()));
+    return envelope(std::move(o), key);
 }
 
-void Publisher::state(const char* name, Maker make) {
+void Publisher::state(const char* name, QJsonObject fields, int qos) {
+    state(name, Maker([fields = std::move(fields)] { return fields; }), qos);
+}
+
+void Publisher::state(const char* name, Maker make, int qos) {
     QByteArray topic = topicOf(name);
     {
         std::lock_guard lock(mutex_);
-        states_[topic] = std::move(make);
+        states_[topic] = {std::move(make), nextSequence_++, qos};
         statesSent_[std::move(topic)] = false;
     }
     wake_.notify_all();
@@ -186,7 +203,12 @@ void Publisher::onConnect(struct mosquitto*, void* self, int rc) {
             sent = false;
     }
     // The will says offline; the station says online as soon as it is connected.
-    static const QByteArray online = "online";
+    std::uint64_t key = 0;
+    {
+        std::lock_guard lock(p->mutex_);
+        key = p->nextSequence_++;
+    }
+    const QByteArray online = p->status(true, key, true);
     mosquitto_publish(p->m_, nullptr, p->topicOf("status").constData(), int(online.size()),
                       online.constData(), 1, true);
     p->report_.works(p->reportNow());
@@ -224,9 +246,17 @@ bool Publisher::connectOnce() {
     mosquitto_connect_callback_set(m_, &Publisher::onConnect);
     mosquitto_disconnect_callback_set(m_, &Publisher::onDisconnect);
     mosquitto_publish_callback_set(m_, &Publisher::onPublish);
-    static const QByteArray offline = "offline";
-    const QByteArray status = topicOf("status");
-    mosquitto_will_set(m_, status.constData(), int(offline.size()), offline.constData(), 1, true);
+    // The will is made with the attempt: its number comes before those sent on the connection,
+    // and it has no time (the broker publishes it when the station is gone).
+    std::uint64_t key = 0;
+    {
+        std::lock_guard lock(mutex_);
+        key = nextSequence_++;
+    }
+    const QByteArray offline = status(false, key, false);
+    const QByteArray statusTopic = topicOf("status");
+    mosquitto_will_set(m_, statusTopic.constData(), int(offline.size()), offline.constData(), 1,
+                       true);
     if (!options_.user.isEmpty())
         mosquitto_username_pw_set(
             m_, options_.user.toUtf8().constData(),
@@ -277,7 +307,7 @@ void Publisher::dropConnection(const QString& why) {
 void Publisher::pump() {
     // What to send is taken under the lock and sent without it: libmosquitto may report a
     // message as published (on_publish) from within mosquitto_publish.
-    std::vector<std::pair<QByteArray, Maker>> states;
+    std::vector<std::pair<QByteArray, State>> states;
     std::vector<Record> toSend;
     {
         std::lock_guard lock(mutex_);
@@ -292,9 +322,7 @@ void Publisher::pump() {
             QJsonObject lost;
             const std::uint64_t key = nextSequence_++;
             lost.insert(QStringLiteral("lost"), qint64(lost_));
-            lost.insert(QStringLiteral("seq"), qint64(key));
-            records_.push_front(
-                {topicOf("lost"), {}, QJsonDocument(lost).toJson(QJsonDocument::Compact), key});
+            records_.push_front({topicOf("lost"), {}, envelope(std::move(lost), key), key});
             lostToTell_ = false;
         }
         // Taken as sent now: the bound gives up only records behind them. The window counts
@@ -303,10 +331,10 @@ void Publisher::pump() {
         for (; sent_ < records_.size() && sent_ < window_; ++sent_)
             toSend.push_back(records_[sent_]);
     }
-    for (const auto& [topic, make] : states) {
-        const QByteArray payload = make();
+    for (const auto& [topic, state] : states) {
+        const QByteArray payload = envelope(state.make(), state.key);
         mosquitto_publish(m_, nullptr, topic.constData(), int(payload.size()), payload.constData(),
-                          0, true);
+                          state.qos, true);
     }
     for (const Record& r : toSend) {
         int mid = 0;
@@ -401,7 +429,12 @@ void Publisher::run() {
         }
         if (connected_) {
             // Then offline, sent before the disconnection.
-            static const QByteArray offline = "offline";
+            std::uint64_t key = 0;
+            {
+                std::lock_guard lock(mutex_);
+                key = nextSequence_++;
+            }
+            const QByteArray offline = status(false, key, true);
             mosquitto_publish(m_, nullptr, topicOf("status").constData(), int(offline.size()),
                               offline.constData(), 1, true);
             for (int i = 0; i < 10; ++i)

@@ -7,19 +7,24 @@
 // it is rationed (OutageReport): a line when publishing stops and one when it works again, and
 // while the connection keeps dropping at most one pair in ten minutes, with the number of drops.
 //
-// Two kinds of message:
-//  - states (<prefix>/status, link, plant): retained; only the latest of each topic counts,
+// Every message is a JSON object that carries "schema" (the shape of the payloads, 1), "run"
+// (the station's start, which names the run) and "seq" (counted from 1 for the run across
+// every topic, in the order the messages were handed over): (run, seq) names one message and
+// orders the messages. Two kinds of message:
+//  - states (<prefix>/status, link, plant, alarms): retained; only the latest of each topic counts,
 //    and every one is sent again after a reconnection;
-//  - records (<prefix>/event, dose): QoS 1, in order, each leaving the queue only when the
+//  - records (<prefix>/event, dose, alarm): QoS 1, in order, each leaving the queue only when the
 //    broker has acknowledged it; up to a window of them travel at once, so a queue that
 //    filled while the broker was away empties in a few round trips, not one per record; the
 //    queue is bounded, and past the bound the oldest go and their number is published
 //    (<prefix>/lost) once the broker is back.
-// The will is "offline" on <prefix>/status; an orderly stop publishes it itself.
+// <prefix>/status says {"state":"online"} with what Options::online adds once connected; the
+// will says {"state":"offline"}, and an orderly stop publishes it itself.
 #include "MqttConfig.h"
 #include "OutageReport.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -54,7 +59,14 @@ public:
         int keepAliveS = 30;
         // The clock of the operator's lines (OutageReport); empty: std::chrono::steady_clock.
         std::function<OutageReport::Clock::time_point()> reportClock;
+        // The station's start, carried by every message as "run"; null: the publisher's own.
+        QDateTime run;
+        // What <prefix>/status says beside "state":"online" (the version, the settings that
+        // shape the data).
+        QJsonObject online;
     };
+    // The shape of the payloads, carried by every message as "schema".
+    static constexpr int kSchema = 1;
     // Told on the network thread what the operator is to read: that publishing stopped (with
     // the reason), that the connection kept dropping (how often), that it works again.
     using StateSink = OutageReport::Sink;
@@ -66,15 +78,16 @@ public:
     Publisher(const Publisher&) = delete;
     Publisher& operator=(const Publisher&) = delete;
 
-    // A retained state under <prefix>/<name>; replaces one not yet sent.
-    void state(const char* name, const QByteArray& payload);
+    // A retained state under <prefix>/<name>; replaces one not yet sent. Its "seq" is given
+    // now; sent again after a reconnection, it is the same message.
+    // QoS 0 unless told (the alarm list goes at 1: a consumer must not miss its last change).
+    void state(const char* name, QJsonObject fields, int qos = 0);
     // The same, with the payload made on the network thread when it is sent: what is costly
     // to make costs the caller nothing, and one replaced before it went is never made.
-    using Maker = std::function<QByteArray()>;
-    void state(const char* name, Maker make);
-    // A record under <prefix>/<name> (QoS 1), as a JSON object with its sequence number
-    // "seq" added: counted from 1 for the run across every record topic, so a consumer sees
-    // at once whether it missed one or got one twice.
+    using Maker = std::function<QJsonObject()>;
+    void state(const char* name, Maker make, int qos = 0);
+    // A record under <prefix>/<name> (QoS 1), as a JSON object with "schema", "run" and "seq"
+    // added, so a consumer sees at once whether it missed one or got one twice.
     void record(const char* name, QJsonObject fields);
     // The same, with the fields made on the network thread when the record is first sent.
     using Fields = std::function<QJsonObject()>;
@@ -100,8 +113,12 @@ private:
     void pump();
     OutageReport::Clock::time_point reportNow() const;
     QByteArray topicOf(const char* name) const;
-    // The payload of a record: its fields with its sequence number.
-    static QByteArray payloadOf(const Record& r);
+    // A payload: the fields with the schema, the run and the sequence number.
+    QByteArray envelope(QJsonObject fields, std::uint64_t key) const;
+    // The payload of a record, made when first sent and then kept.
+    QByteArray payloadOf(const Record& r) const;
+    // <prefix>/status: "online" or "offline", with its sequence number (taken under mutex_).
+    QByteArray status(bool online, std::uint64_t key, bool withTime) const;
 
     static void onConnect(struct mosquitto*, void* self, int rc);
     static void onDisconnect(struct mosquitto*, void* self, int rc);
@@ -111,12 +128,19 @@ private:
     const StateSink onState_;
     QByteArray clientId_;
     const QByteArray prefix_; // the topic prefix with its slash, as UTF-8
+    const QString run_;       // the run's start, as carried by every message
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
-    // topic -> what makes its latest payload, run each time it is sent (again after a reconnection)
-    std::map<QByteArray, Maker> states_;
+    // topic -> what makes its latest payload, run each time it is sent (again after a
+    // reconnection), and its sequence number
+    struct State {
+        Maker make;
+        std::uint64_t key = 0;
+        int qos = 0;
+    };
+    std::map<QByteArray, State> states_;
     std::map<QByteArray, bool> statesSent_; // topic -> sent since the last connection
     std::deque<Record> records_;
     std::uint64_t nextSequence_ = 1;

@@ -33,6 +33,7 @@ void DosingRecorder::VerifyDoza(const QString& name, const DosePart& current,
     const QDateTime moment = now();
     const int setpoint = current[1] | (current[2] << 8);
     const int weight = current[4] | (current[5] << 8);
+    const bool automatic = current[6] & 1;
     std::vector<QString> values{
         timeText(moment),
         dbf::dateText(moment.date()),
@@ -42,9 +43,9 @@ void DosingRecorder::VerifyDoza(const QString& name, const DosePart& current,
         QString::number(setpoint),
         QStringLiteral("%1").arg(current[3], 2, 10, QChar('0')),
         QString::number(weight),
-        (current[6] & 1) ? QStringLiteral("Automatik") : QStringLiteral("Manual"),
+        automatic ? QStringLiteral("Automatik") : QStringLiteral("Manual"),
     };
     if (onRecord_)
-        onRecord_(values);
+        onRecord_({moment, name.toInt(), setpoint, current[3], weight, automatic, values});
     write(moment, std::move(values));
 }

@@ -8,6 +8,18 @@
 #include <functional>
 #include <vector>
 
+// One dose as the dosing table receives it: the values, and the field texts in the table's
+// order, all from the one clock reading that stamps the record.
+struct DoseRecord {
+    QDateTime moment;
+    int doser = 0;
+    int setpoint = 0;
+    int material = 0;
+    int weight = 0;
+    bool automatic = false;
+    std::vector<QString> values;
+};
+
 class DosingRecorder : public DailyWriter {
 public:
     // The rows-valid marker's value once the previous parts hold a good answer.
@@ -22,9 +34,8 @@ public:
     // One doser: a record when the counter moved to a new non-zero value.
     void VerifyDoza(const QString& name, const DosePart& current, const DosePart& previous);
 
-    // Told of every dose record with its field values in the table's order, as it goes to the
-    // table (on the poll thread).
-    void setOnRecord(std::function<void(const std::vector<QString>& values)> onRecord) {
+    // Told of every dose record as it goes to the table (on the poll thread).
+    void setOnRecord(std::function<void(const DoseRecord& record)> onRecord) {
         onRecord_ = std::move(onRecord);
     }
 
@@ -34,5 +45,5 @@ public:
 
 private:
     std::uint8_t rowsValid_ = 0;
-    std::function<void(const std::vector<QString>&)> onRecord_;
+    std::function<void(const DoseRecord&)> onRecord_;
 };

@@ -12,5 +12,6 @@ public:
     JournalWriter(const QString& workDir, MaxFiles maxArhDay, FailureReport onWriteFailed = {},
                   Clock clock = {});
 
-    void Jurnal(const QString& text, int code);
+    // Returns the record's moment: the one clock reading that stamps it.
+    QDateTime Jurnal(const QString& text, int code);
 };

@@ -32,12 +32,12 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
                    events_(texts_.get()->lngRecoveryRejected +
                                QStringLiteral(" %1, %2").arg(count).arg(
                                    QFileInfo(rejectedFile).fileName()),
-                           kRed);
+                           kRed, {});
            },
            [this](int count) {
                if (events_)
                    events_(texts_.get()->lngRecovered + QLatin1Char(' ') + QString::number(count),
-                           kBlack);
+                           kBlack, {});
            },
            [this](const QString& file) { reportWriteFailure(events_, file); },
            [this](const QString& file, const QString& movedTo, DailyWriter::Aside) {
@@ -57,7 +57,7 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
     // A device the user may not open for want of its group: the operator is told how.
     link.setEvents([this](const QString& text) {
         if (events_)
-            events_(text, kRed);
+            events_(text, kRed, {});
     });
     thread.setGoodAnswerSteps([this] { VerifyAlarms(); }, [this] { CompleteDoza(); },
                               [this] { Arhive(); });
@@ -70,10 +70,16 @@ TDM::TDM(const QString& workDir, EventSink events, EventSink journalFailures)
         &thread, &TComThread::linkEvent, &thread,
         [this](const QString&, QRgb colour) {
             const QDateTime now = QDateTime::currentDateTime();
-            if (colour == kRed)
+            // The line is the link alarm's; a good link that ends no loss (the first answer
+            // of a run) is a message.
+            if (colour == kRed) {
                 alarmStates.came(AlarmStates::kLinkLoss, now);
-            else
-                alarmStates.went(AlarmStates::kLinkLoss, now);
+                linkEventTag_ = {EventKind::Alarm, AlarmStates::kLinkLoss};
+            } else if (alarmStates.went(AlarmStates::kLinkLoss, now)) {
+                linkEventTag_ = {EventKind::Clearing, AlarmStates::kLinkLoss};
+            } else {
+                linkEventTag_ = {EventKind::Message};
+            }
         },
         Qt::DirectConnection);
 }
@@ -109,20 +115,12 @@ void TDM::Arhive() {
         network_.goodAnswer(now);
 }
 
-void TDM::Jurnal(const QString& text, int code) {
-    if (network_.event) {
-        const auto texts = texts_.get();
-        const char* kind = "message";
-        if (text.startsWith(texts->lngErrWrite))
-            kind = "write failure";
-        else if (code == 1)
-            kind = "alarm";
-        else if (text.startsWith(texts->avrCancel + QLatin1Char(' ')))
-            kind = "clearing";
-        network_.event(text, kind);
-    }
-    journalWriter.Jurnal(text, code);
+void TDM::Jurnal(const QString& text, int code, EventTag tag) {
+    // The record's one clock reading is the message's time too.
+    const QDateTime moment = journalWriter.Jurnal(text, code);
     journalKept_.store(journalWriter.keptCount() > 0);
+    if (network_.event)
+        network_.event({text, tag.resolved(code == JournalWriter::Alarm ? kRed : kBlack), moment});
 }
 
 void TDM::retryKept() {
@@ -178,7 +176,7 @@ bool TDM::spill(const QString& prefix, const std::vector<DailyWriter::Record>& r
     }
     if (events_)
         events_(texts_.get()->lngKeptSpilled + QLatin1Char(' ') + QString::number(records.size()),
-                kBlack);
+                kBlack, {});
     return true;
 }
 
@@ -215,24 +213,26 @@ int TDM::saveUnwritten() {
 void TDM::VerifyAlarms() {
     // The texts of the moment: a language switch applies to the next message.
     const auto texts = texts_.get();
-    evaluator.VerifyAlarms(image.snapshot(), *texts, [this](const QString& text, QRgb colour) {
-        if (events_)
-            events_(text, colour);
-    });
+    evaluator.VerifyAlarms(image.snapshot(), *texts,
+                           [this](const QString& text, QRgb colour, EventTag tag) {
+                               if (events_)
+                                   events_(text, colour, tag);
+                           });
 }
 
 void TDM::reportWriteFailure(const EventSink& sink, const QString& fileName) {
     const QString text = texts_.get()->lngErrWrite + QLatin1Char(' ') + fileName;
     // A failed journal write has no journal record to be published from.
+    const EventTag tag{EventKind::WriteFailure};
     if (&sink == &journalFailure_ && network_.event)
-        network_.event(text, "write failure");
+        network_.event({text, tag, QDateTime::currentDateTime()});
     if (sink)
-        sink(text, kRed);
+        sink(text, kRed, tag);
 }
 
 void TDM::reportMovedAside(const QString& fileName, const QString& movedTo) {
     if (events_)
         events_(texts_.get()->lngFileAside + QLatin1Char(' ') + QFileInfo(fileName).fileName() +
                     QStringLiteral(" -> ") + QFileInfo(movedTo).fileName(),
-                kRed);
+                kRed, {});
 }

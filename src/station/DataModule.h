@@ -28,7 +28,7 @@ class TDM : public Station {
 public:
     // Where events go: the main window's AvariaMemo, through the ordered event queue. Called
     // on the poll thread for alarms and dosing or archive write failures.
-    using EventSink = std::function<void(const QString& text, QRgb colour)>;
+    using EventSink = std::function<void(const QString& text, QRgb colour, EventTag tag)>;
 
     // `journalFailures` shows a failed journal write in the event list without a journal
     // record of its own; it is connected before the first record can be written.
@@ -45,7 +45,7 @@ public:
     void pausePolling() override { thread.pause(); }
     void resumePolling() override { thread.resume(); }
     void stopPolling() override;
-    void journal(const QString& text, int code) override { Jurnal(text, code); }
+    void journal(const QString& text, int code, EventTag tag) override { Jurnal(text, code, tag); }
     void setMaxArhDay(int days) override { maxArhDay_.store(days); }
     void setTexts(std::shared_ptr<const MainTexts> texts) override { texts_.set(std::move(texts)); }
     // The texts of the moment, from any thread.
@@ -59,7 +59,8 @@ public:
     void VerifyAlarms();
     void CompleteDoza() { dosing.CompleteDoza(image); }
     void Arhive();
-    void Jurnal(const QString& text, int code);
+    // The tag says what the line is to the plant network; the journal keeps text and code.
+    void Jurnal(const QString& text, int code, EventTag tag = {});
 
     // At start: records an earlier run could not write go into their own days' tables on a
     // thread of their own, beside polling, and one event line says how many once they are
@@ -100,9 +101,15 @@ public:
     // "open" before the first answer, "good", "lost", or "error" with its reason while the
     // port is not open (a port that cannot be opened is no link however long it stays so,
     // and its reason says more than "lost"). Set before polling starts.
+    // An event line as the journal recorded it: its text, what it is, the record's moment.
+    struct NetworkEvent {
+        QString text;
+        EventTag tag;
+        QDateTime time;
+    };
     struct NetworkHooks {
-        std::function<void(const QString& text, const char* kind)> event;
-        std::function<void(const std::vector<QString>& values)> dose;
+        std::function<void(const NetworkEvent& event)> event;
+        std::function<void(const DoseRecord& record)> dose;
         std::function<void(const ImageData& image)> goodAnswer;
         std::function<void(const char* state, const QString& reason)> link;
     };
@@ -114,6 +121,11 @@ public:
     // on the thread that made it.
     using WindowCalls = std::function<void(std::function<void()>)>;
     void setWindowCalls(WindowCalls calls) { windowCalls_ = std::move(calls); }
+
+    // What the link event being sent is to the plant network: the link alarm's line, its
+    // clearing, or a message. Set by the data module's own handler of TComThread::linkEvent,
+    // connected first, so valid in the handlers connected after it (poll thread only).
+    EventTag linkEventTag() const { return linkEventTag_; }
 
     // One red event line: what stood under a file's name was moved aside.
     void reportMovedAside(const QString& fileName, const QString& movedTo);
@@ -152,6 +164,7 @@ private:
     QByteArray linkStatePublished_;
     QString linkReasonPublished_;
     WindowCalls windowCalls_;
+    EventTag linkEventTag_; // poll thread only
     EventQueue ownCalls_{{}};
 
     DosingRecorder dosing;

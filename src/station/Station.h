@@ -1,6 +1,8 @@
 #pragma once
 // What the main window drives on the plant side: the serial port, the poll thread and the
 // journal. The data module implements it; window tests use a recording stand-in.
+#include "EventTag.h"
+
 #include <QString>
 #include <memory>
 
@@ -23,7 +25,7 @@ public:
     // Asks the poll thread to end and waits for it.
     virtual void stopPolling() = 0;
     // Appends one record to the day's journal.
-    virtual void journal(const QString& text, int code) = 0;
+    virtual void journal(const QString& text, int code, EventTag tag) = 0;
     // The texts of the language of the moment, for the events and status texts the plant
     // side makes; a language switch hands on the new set whole.
     virtual void setTexts(std::shared_ptr<const MainTexts> texts) = 0;

@@ -114,7 +114,9 @@ protected:
     std::vector<Message> run(const ImageData& img) { return run(img, texts); }
     std::vector<Message> run(const ImageData& img, const MainTexts& t) {
         std::vector<Message> out;
-        eval.VerifyAlarms(img, t, [&](const QString& text, QRgb c) { out.push_back({text, c}); });
+        eval.VerifyAlarms(img, t, [&](const QString& text, QRgb c, EventTag) {
+            out.push_back({text, c});
+        });
         return out;
     }
     Message red(const char* s) { return {u(s), colours::kRed}; }
@@ -276,7 +278,7 @@ TEST_F(AlarmEvaluation, FiftyAlarmsInOneAnswerKeepThirtyLinesAndFiftyJournalReco
     EventList list(nullptr, QLocale(QLocale::Russian, QLocale::Russia));
     std::vector<std::pair<QString, int>> journal;
     const QDateTime now(QDate(2013, 3, 25), QTime(14, 5, 9));
-    auto memo = [&](const QString& text, QRgb colour) {
+    auto memo = [&](const QString& text, QRgb colour, EventTag) {
         list.add(text, colour, now);
         journal.push_back({text, EventList::journalCode(colour)});
     };

@@ -151,7 +151,7 @@ TEST(AlarmStates, TheEvaluationKeepsThemAsItReports) {
     evaluator.setStates(&states);
     const MainTexts texts = MainTexts::defaults();
     int messages = 0;
-    auto report = [&](const QString&, QRgb) { ++messages; };
+    auto report = [&](const QString&, QRgb, EventTag) { ++messages; };
     ImageData image;
     image.b[24] = 0x80; // set at the first good answer: an alarm like any other
     image.b[83] = 0x01;

@@ -37,7 +37,7 @@ struct Seen {
 class AlarmEventQueue : public ::testing::Test {
 protected:
     void SetUp() override { app(); }
-    EventQueue queue{[this](const QString& text, QRgb colour) {
+    EventQueue queue{[this](const QString& text, QRgb colour, EventTag) {
         seen.push_back({text, colour, QThread::currentThread()});
     }};
     std::vector<Seen> seen;
@@ -116,7 +116,7 @@ TEST_F(AlarmEventQueue, CallsRunOnTheQueuesThreadInTheirPlaceAmongTheEvents) {
 
 TEST_F(AlarmEventQueue, EventPostedByTheHandlerWaitsForTheCurrentOne) {
     std::vector<QString> order;
-    EventQueue nested([&](const QString& text, QRgb) {
+    EventQueue nested([&](const QString& text, QRgb, EventTag) {
         order.push_back(text + QStringLiteral("<"));
         if (text == QStringLiteral("X"))
             nested.post(QStringLiteral("N"), colours::kRed);
@@ -163,7 +163,7 @@ TEST_F(AlarmEventQueue, BothThreadsAtOnceKeepEachThreadsOrderAndLoseNothing) {
 
 TEST_F(AlarmEventQueue, QueueDestroyedWithARequestPendingIsSafe) {
     int handled = 0;
-    auto doomed = std::make_unique<EventQueue>([&](const QString&, QRgb) { ++handled; });
+    auto doomed = std::make_unique<EventQueue>([&](const QString&, QRgb, EventTag) { ++handled; });
     std::thread poll([&] { doomed->post(QStringLiteral("late"), colours::kRed); });
     joinPoll(poll);
     doomed.reset();

@@ -66,7 +66,7 @@ public:
     void pausePolling() override { calls << QStringLiteral("pause"); }
     void resumePolling() override { calls << QStringLiteral("resume"); }
     void stopPolling() override { calls << QStringLiteral("stop"); }
-    void journal(const QString& text, int code) override {
+    void journal(const QString& text, int code, EventTag) override {
         calls << QStringLiteral("journal %1").arg(code);
         journalRecords.append({text, code});
     }

@@ -7,9 +7,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -90,16 +93,29 @@ QJsonObject event(int n) {
     return o;
 }
 
-// The sequence numbers of the records under one topic, in arrival order.
+QJsonObject json(const Message& m) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(m.payload)).object();
+}
+
+// The numbers the test gave the records under one topic (event(n)), in arrival order.
 std::vector<int> sequence(const std::vector<Message>& all, const std::string& topic) {
-    std::vector<int> seq;
+    std::vector<int> numbers;
     for (const Message& m : all)
         if (m.topic == topic)
-            seq.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(m.payload))
-                              .object()
-                              .value("seq")
-                              .toInt());
-    return seq;
+            numbers.push_back(json(m).value("text").toString().section(' ', 1).toInt());
+    return numbers;
+}
+
+// The "state" of a status or link message.
+std::string stateOf(const Message& m) {
+    return json(m).value("state").toString().toStdString();
+}
+
+bool hasState(const std::vector<Message>& all, const std::string& topic, const std::string& state) {
+    for (const Message& m : all)
+        if (m.topic == topic && stateOf(m) == state)
+            return true;
+    return false;
 }
 
 std::vector<int> range(int from, int to) {
@@ -107,14 +123,6 @@ std::vector<int> range(int from, int to) {
     for (int i = from; i <= to; ++i)
         r.push_back(i);
     return r;
-}
-
-bool hasPayload(const std::vector<Message>& all, const std::string& topic,
-                const std::string& payload) {
-    for (const Message& m : all)
-        if (m.topic == topic && m.payload == payload)
-            return true;
-    return false;
 }
 
 // The packets a test broker reads (MQTT 3.1.1): the first byte holds the type in its high
@@ -344,14 +352,34 @@ TEST(Publisher, StatesAndRecordsReachTheBroker) {
     ASSERT_TRUE(sub.waitSubscribed());
     StateLog log;
     mqtt::Publisher p(options(broker.port()), log.sink());
-    p.state("link", R"({"state":"good"})");
+    p.state("link", QJsonObject{{"state", "good"}});
     for (int i = 1; i <= 50; ++i)
         p.record("event", event(i));
     ASSERT_TRUE(
         sub.waitFor([](auto& m) { return sequence(m, "test/korvel/event").size() >= 50; }, 10s));
-    EXPECT_EQ(sequence(sub.messages(), "test/korvel/event"), range(1, 50));
-    EXPECT_TRUE(hasPayload(sub.messages(), "test/korvel/status", "online"));
-    EXPECT_TRUE(hasPayload(sub.messages(), "test/korvel/link", R"({"state":"good"})"));
+    const auto all = sub.messages();
+    EXPECT_EQ(sequence(all, "test/korvel/event"), range(1, 50));
+    EXPECT_TRUE(hasState(all, "test/korvel/status", "online"));
+    EXPECT_TRUE(hasState(all, "test/korvel/link", "good"));
+    // Every message names its shape and its run, and (run, seq) names one message: the
+    // records' numbers rise in the order they were handed over.
+    std::set<int> seqs;
+    int lastEvent = 0;
+    for (const Message& m : all) {
+        const QJsonObject o = json(m);
+        EXPECT_EQ(o.value("schema").toInt(), 1) << m.topic << " " << m.payload;
+        EXPECT_EQ(o.value("run").toString(), json(all.front()).value("run").toString());
+        EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)")
+                        .match(o.value("run").toString())
+                        .hasMatch())
+            << m.payload;
+        const int seq = o.value("seq").toInt();
+        EXPECT_TRUE(seqs.insert(seq).second) << "seq " << seq << " twice";
+        if (m.topic == "test/korvel/event") {
+            EXPECT_GT(seq, lastEvent);
+            lastEvent = seq;
+        }
+    }
     EXPECT_TRUE(log.get().empty()) << "a first good connection is no news";
     // The subscriber may have the last messages before their acknowledgements reach the
     // publisher.
@@ -390,13 +418,16 @@ TEST(Publisher, RecordsWaitWhileTheBrokerIsAwayAndArriveInOrderOnce) {
         },
         20s));
     std::vector<int> all;
+    std::vector<int> seqs;
     for (const Message& m : sub.messages())
-        if (m.topic == "test/korvel/event" || m.topic == "test/korvel/dose")
-            all.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(m.payload))
-                              .object()
-                              .value("seq")
-                              .toInt());
+        if (m.topic == "test/korvel/event" || m.topic == "test/korvel/dose") {
+            all.push_back(json(m).value("text").toString().section(' ', 1).toInt());
+            seqs.push_back(json(m).value("seq").toInt());
+        }
     EXPECT_EQ(all, range(1, 30)) << "in order, none missing, none twice";
+    EXPECT_TRUE(std::is_sorted(seqs.begin(), seqs.end()) &&
+                std::adjacent_find(seqs.begin(), seqs.end()) == seqs.end())
+        << "their seq rises with them";
     const auto lines = log.get();
     ASSERT_EQ(lines.size(), 2u) << "one line when it stops, one when it works again";
     EXPECT_EQ(lines[0].rfind("stopped: ", 0), 0u) << lines[0];
@@ -473,7 +504,11 @@ TEST(Publisher, TheLostNumberGoesAheadOfTheWaitingRecords) {
             topics.push_back(x.topic);
     ASSERT_FALSE(topics.empty());
     EXPECT_EQ(topics.front(), "test/korvel/lost");
-    EXPECT_TRUE(hasPayload(m, "test/korvel/lost", R"({"lost":3,"seq":9})"));
+    const QJsonObject lost = json(*std::find_if(
+        m.begin(), m.end(), [](const Message& x) { return x.topic == "test/korvel/lost"; }));
+    EXPECT_EQ(lost.value("lost").toInt(), 3);
+    EXPECT_EQ(lost.value("schema").toInt(), 1);
+    EXPECT_GT(lost.value("seq").toInt(), 8) << "handed over after the eight records";
     EXPECT_EQ(sequence(m, "test/korvel/event"), (std::vector<int>{4, 5, 6, 7, 8}))
         << "the three oldest went";
 }
@@ -497,11 +532,11 @@ TEST(Publisher, TheWillSaysOfflineWhenTheStationDies) {
         ::_exit(0);
     }
     ASSERT_TRUE(
-        sub.waitFor([](auto& m) { return hasPayload(m, "test/korvel/status", "online"); }, 10s));
+        sub.waitFor([](auto& m) { return hasState(m, "test/korvel/status", "online"); }, 10s));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(
-        sub.waitFor([](auto& m) { return !m.empty() && m.back().payload == "offline"; }, 10s));
+        sub.waitFor([](auto& m) { return !m.empty() && stateOf(m.back()) == "offline"; }, 10s));
 }
 
 TEST(Publisher, AnOrderlyStopSaysOffline) {
@@ -511,11 +546,11 @@ TEST(Publisher, AnOrderlyStopSaysOffline) {
     ASSERT_TRUE(sub.waitSubscribed());
     {
         mqtt::Publisher p(options(broker.port()), {});
-        ASSERT_TRUE(sub.waitFor(
-            [](auto& m) { return hasPayload(m, "test/korvel/status", "online"); }, 10s));
+        ASSERT_TRUE(
+            sub.waitFor([](auto& m) { return hasState(m, "test/korvel/status", "online"); }, 10s));
     }
     EXPECT_TRUE(
-        sub.waitFor([](auto& m) { return !m.empty() && m.back().payload == "offline"; }, 10s));
+        sub.waitFor([](auto& m) { return !m.empty() && stateOf(m.back()) == "offline"; }, 10s));
 }
 
 TEST(Publisher, TlsWithTheRightPasswordAndOneLineForAWrongOne) {

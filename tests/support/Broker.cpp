@@ -1,6 +1,10 @@
 #include "Broker.h"
 
+#include "TestPaths.h"
+
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 
 #include <mosquitto.h>
 
@@ -239,6 +243,27 @@ bool Subscriber::waitFor(const std::function<bool(const std::vector<Message>&)>&
         changed_.wait_for(lock, std::chrono::milliseconds(50),
                           [&] { return messages_.size() != now.size(); });
     }
+}
+
+std::string schemaFailures(const std::vector<Message>& all) {
+    QTemporaryFile list;
+    if (!list.open())
+        return "cannot write the list of messages";
+    for (const Message& m : all)
+        list.write(QByteArray::fromStdString(m.topic) + '\t' +
+                   QByteArray::fromStdString(m.payload) + '\n');
+    list.close();
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral("python3"),
+                {testpaths::source(QStringLiteral("tests/support/check_mqtt_schemas.py")),
+                 testpaths::source(QStringLiteral("docs/mqtt")), list.fileName()});
+    if (!check.waitForFinished(120000))
+        return "the schema check did not finish: " + check.errorString().toStdString();
+    const std::string report = check.readAll().toStdString();
+    if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0)
+        return {};
+    return report.empty() ? std::string("the schema check failed") : report;
 }
 
 } // namespace testbroker

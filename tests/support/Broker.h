@@ -118,4 +118,9 @@ private:
     mutable std::condition_variable changed_; // a message, the subscription, an acknowledgement
 };
 
+// Every message against the station's JSON Schemas (docs/mqtt/<topic>.schema.json, checked by
+// python3-jsonschema): empty when every one matches; else the validator's report, each
+// failing message with what is wrong, and the count of each topic.
+std::string schemaFailures(const std::vector<Message>& all);
+
 } // namespace testbroker

@@ -15,7 +15,7 @@ public:
     void pausePolling() override {}
     void resumePolling() override {}
     void stopPolling() override {}
-    void journal(const QString&, int) override {}
+    void journal(const QString&, int, EventTag) override {}
     void setMaxArhDay(int) override {}
     void setTexts(std::shared_ptr<const MainTexts> texts) override { texts_ = std::move(texts); }
 

@@ -25,7 +25,7 @@ struct LoggingStation : Station {
     void pausePolling() override { log.push_back("pause"); }
     void resumePolling() override { log.push_back("resume"); }
     void stopPolling() override {}
-    void journal(const QString&, int) override {}
+    void journal(const QString&, int, EventTag) override {}
     void setMaxArhDay(int) override {}
     void setTexts(std::shared_ptr<const MainTexts>) override {}
 };

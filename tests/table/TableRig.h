@@ -39,7 +39,7 @@ public:
             thread->resume();
     }
     void stopPolling() override {}
-    void journal(const QString&, int) override {}
+    void journal(const QString&, int, EventTag) override {}
     void setMaxArhDay(int) override {}
     void setTexts(std::shared_ptr<const MainTexts>) override {}
 

@@ -87,6 +87,11 @@ int sequenceOf(const Message& m) {
     return json(m).value("seq").toInt();
 }
 
+// The "state" of a status message.
+std::string stateOf(const Message& m) {
+    return json(m).value("state").toString().toStdString();
+}
+
 // Records on a topic, each seq counted once.
 std::size_t distinct(const std::vector<Message>& all, const std::string& topic) {
     std::set<int> seqs;
@@ -160,8 +165,11 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
     std::vector<Message> all;
     std::map<int, std::string> seen;
     int repeats = 0;
+    const auto isRecord = [](const Message& m) {
+        return m.topic == "korvel/event" || m.topic == "korvel/dose" || m.topic == "korvel/alarm";
+    };
     for (const Message& m : sub.messages()) {
-        if (m.topic == "korvel/event" || m.topic == "korvel/dose") {
+        if (isRecord(m)) {
             const auto [first, isNew] = seen.emplace(sequenceOf(m), m.payload);
             if (!isNew) {
                 EXPECT_EQ(first->second, m.payload) << "a repeat is the same message";
@@ -172,30 +180,63 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
         all.push_back(m);
     }
     EXPECT_LE(repeats, 40) << "only what was on its way when the broker stopped comes again";
+    // One count orders every message of the run; the records travel in its order. (It has
+    // gaps: a retained state replaced before it went was never sent.)
     std::vector<int> seq;
     for (const Message& m : all)
-        if (m.topic == "korvel/event" || m.topic == "korvel/dose")
+        if (isRecord(m))
             seq.push_back(sequenceOf(m));
-    for (std::size_t i = 0; i < seq.size(); ++i)
-        ASSERT_EQ(seq[i], int(i + 1)) << "in order, none missing";
+    for (std::size_t i = 1; i < seq.size(); ++i)
+        ASSERT_LT(seq[i - 1], seq[i]) << "in order";
     ASSERT_EQ(on(all, "korvel/event").size(), journal.size());
     ASSERT_EQ(on(all, "korvel/dose").size(), dosing.size());
     const auto events = on(all, "korvel/event");
     ASSERT_EQ(events.size(), journal.size());
+    std::set<QString> raised;
     for (std::size_t i = 0; i < journal.size(); ++i) {
         EXPECT_EQ(json(events[i]).value("text").toString(), journal[i][2]) << i;
+        // The kind says in every language what the line is; a line about an alarm names it.
         const QString kind = json(events[i]).value("kind").toString();
-        EXPECT_EQ(kind == "alarm", journal[i][3] == "1") << i << " " << kind.toStdString();
+        const bool red = kind == "alarm" || kind == "fault" || kind == "write failure";
+        EXPECT_EQ(red, journal[i][3] == "1") << i << " " << kind.toStdString();
+        const bool alarms = kind == "alarm" || kind == "clearing" || kind == "acknowledgement";
+        EXPECT_EQ(alarms, json(events[i]).contains("id")) << i << " " << kind.toStdString();
+        // A clearing ends an alarm raised before it in the run (the first good answer of a
+        // run clears no link loss: it is a message).
+        const QString id = json(events[i]).value("id").toString();
+        if (kind == "alarm") {
+            raised.insert(id);
+        } else if (kind == "clearing") {
+            EXPECT_EQ(raised.erase(id), 1u) << i << " clears " << id.toStdString();
+        }
     }
     const auto doseMessages = on(all, "korvel/dose");
     ASSERT_EQ(doseMessages.size(), dosing.size());
     const auto& fields = daily::dosingFields();
-    for (std::size_t i = 0; i < dosing.size(); ++i)
+    for (std::size_t i = 0; i < dosing.size(); ++i) {
+        const QJsonObject dose = json(doseMessages[i]);
+        const QJsonObject record = dose.value("record").toObject();
         for (std::size_t f = 0; f < fields.size(); ++f)
-            EXPECT_EQ(json(doseMessages[i]).value(QString::fromLatin1(fields[f].name)).toString(),
-                      dosing[i][f])
+            EXPECT_EQ(record.value(QString::fromLatin1(fields[f].name)).toString(), dosing[i][f])
                 << "dose " << i << " field " << fields[f].name.constData();
-    EXPECT_EQ(all.back().topic == "korvel/status" ? all.back().payload : std::string(), "offline");
+        // The same dose as numbers (DOZATOR 1, SKOR_ZAD 2, COD_MAT 5, VES 6, REG_DOZ 8 after
+        // TIME, DAT, HOUR, MIN), and the one moment that stamped the record.
+        EXPECT_EQ(dose.value("doser").toInt(-1), dosing[i][4].toInt()) << i;
+        EXPECT_EQ(dose.value("setpoint").toInt(-1), dosing[i][5].toInt()) << i;
+        EXPECT_EQ(dose.value("material").toInt(-1), dosing[i][6].toInt()) << i;
+        EXPECT_EQ(dose.value("weight").toInt(-1), dosing[i][7].toInt()) << i;
+        EXPECT_EQ(dose.value("mode").toString(),
+                  dosing[i][8] == "Automatik" ? QString("automatic") : QString("manual"))
+            << i;
+        const QDateTime at =
+            QDateTime::fromString(dose.value("time").toString(), Qt::ISODateWithMs).toLocalTime();
+        EXPECT_EQ(at.toString("hh:mm:ss"), dosing[i][0]) << i;
+    }
+    ASSERT_EQ(all.back().topic, "korvel/status");
+    EXPECT_EQ(stateOf(all.back()), "offline");
+
+    // Every message, repeats included, has the shape its schema in docs/mqtt gives.
+    EXPECT_EQ(testbroker::schemaFailures(sub.messages()), "");
 
     // Every plant message is the image of one good answer, the one the archive recorded in the
     // same cycle: its dosers' setpoints, corrected setpoints and weights equal that record's
@@ -205,7 +246,11 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
     ASSERT_GE(plants.size(), 2u); // while the broker is away only the latest waits
     for (const Message& m : plants) {
         const QJsonObject o = json(m);
-        const QTime at = QTime::fromString(o.value("time").toString().section('T', 1), "hh:mm:ss");
+        const QTime at =
+            QTime::fromString(QDateTime::fromString(o.value("time").toString(), Qt::ISODateWithMs)
+                                  .toLocalTime()
+                                  .toString("hh:mm:ss"),
+                              "hh:mm:ss");
         QStringList values;
         for (const QJsonValue d : o.value("dosers").toArray()) {
             const QJsonObject doser = d.toObject();
@@ -236,7 +281,7 @@ TEST(StationNetwork, TheWillSaysOfflineWhenTheStationIsKilled) {
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto m = sub.messages();
-            return !m.empty() && m.back().payload == "online";
+            return !m.empty() && stateOf(m.back()) == "online";
         },
         20s, "online"));
     ::kill(station.pid(), SIGKILL);
@@ -244,9 +289,10 @@ TEST(StationNetwork, TheWillSaysOfflineWhenTheStationIsKilled) {
     EXPECT_TRUE(waitUntil(
         [&] {
             const auto m = sub.messages();
-            return !m.empty() && m.back().payload == "offline";
+            return !m.empty() && stateOf(m.back()) == "offline";
         },
         10s, "the will, offline"));
+    EXPECT_EQ(testbroker::schemaFailures(sub.messages()), "");
 }
 
 TEST(StationNetwork, TlsWithAPasswordAndOneEventLineForAWrongOne) {
@@ -433,7 +479,7 @@ TEST(StationNetwork, AnOrderlyStopLeavesTheLinkStoppedBeforeTheStatusOffline) {
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto status = on(sub.messages(), "korvel/status");
-            return !status.empty() && status.back().payload == "offline";
+            return !status.empty() && stateOf(status.back()) == "offline";
         },
         10s, "offline"));
     const std::vector<Message> all = sub.messages();
@@ -441,7 +487,7 @@ TEST(StationNetwork, AnOrderlyStopLeavesTheLinkStoppedBeforeTheStatusOffline) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].topic == "korvel/link" && json(all[i]).value("state") == "stopped")
             stopped = std::ptrdiff_t(i);
-        if (all[i].topic == "korvel/status" && all[i].payload == "offline")
+        if (all[i].topic == "korvel/status" && stateOf(all[i]) == "offline")
             offline = std::ptrdiff_t(i);
     }
     EXPECT_NE(stopped, -1) << "the link says stopped";
@@ -454,7 +500,7 @@ TEST(StationNetwork, AnOrderlyStopLeavesTheLinkStoppedBeforeTheStatusOffline) {
             return !on(m, "korvel/status").empty() && !on(m, "korvel/link").empty();
         },
         10s, "the retained status and link"));
-    EXPECT_EQ(on(later.messages(), "korvel/status").back().payload, "offline");
+    EXPECT_EQ(stateOf(on(later.messages(), "korvel/status").back()), "offline");
     EXPECT_EQ(
         json(on(later.messages(), "korvel/link").back()).value("state").toString().toStdString(),
         "stopped");

@@ -105,8 +105,8 @@ TEST(StationRecords, KeptJournalRecordsAreWrittenByThePollCyclesWithoutANewEvent
         if (!dbf::create(table, daily::journalFields(), nullptr) || !sandbox::makeReadOnly(table))
             return "cannot make the journal read-only";
         int failures = 0;
-        TDM dm(work.path(), {}, [&](const QString&, QRgb) { ++failures; });
-        dm.journal("kept", 0);
+        TDM dm(work.path(), {}, [&](const QString&, QRgb, EventTag) { ++failures; });
+        dm.Jurnal("kept", 0);
         Findings f;
         f.check(failures == 1, "failures " + std::to_string(failures));
         f.check(journalTexts(work.path()).empty(), "written to a read-only file");
@@ -137,9 +137,9 @@ TEST(StationRecords, RecordsUnwrittenAtExitAreWrittenToTheirDaysAtTheNextStart) 
         if (!sandbox::makeReadOnly(table))
             return "cannot make the journal read-only";
         TDM dm(work.path(), {});
-        dm.journal("first", 0);
-        dm.journal("second", 1);
-        dm.journal("exit", 2);
+        dm.Jurnal("first", 0);
+        dm.Jurnal("second", 1);
+        dm.Jurnal("exit", 2);
         return dm.saveUnwritten() == 3 ? "" : "not saved";
     });
     ASSERT_EQ(first, "");
@@ -150,12 +150,12 @@ TEST(StationRecords, RecordsUnwrittenAtExitAreWrittenToTheirDaysAtTheNextStart) 
     // is written before the start goes on.
     QStringList events;
     std::mutex eventsLock;
-    TDM dm(work.path(), [&](const QString& text, QRgb) {
+    TDM dm(work.path(), [&](const QString& text, QRgb, EventTag) {
         std::lock_guard lock(eventsLock);
         events << text;
     });
     dm.recoverUnwritten();
-    dm.journal("start", 0);
+    dm.Jurnal("start", 0);
     ASSERT_TRUE(dm.waitRecovered(10000));
     EXPECT_EQ(dm.recoveredCount(), 3);
     EXPECT_EQ(join(journalTexts(work.path())), "first | second | exit | start");
@@ -227,7 +227,7 @@ TEST(StationRecords, EveryJournalledTextSurvivesWindows1251) {
                                {day, {"07:00:00", day.toString("yyyyMMdd"), "short"}}}}},
                             nullptr));
     std::mutex lock;
-    TDM dm(work.path(), [&](const QString& text, QRgb) {
+    TDM dm(work.path(), [&](const QString& text, QRgb, EventTag) {
         std::lock_guard hold(lock);
         said << text;
     });

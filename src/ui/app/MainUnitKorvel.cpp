@@ -262,8 +262,9 @@ void TMainFormKorvel::createPanels() {
     listBox->setContentsMargins(0, 0, 0, 0);
     events = new EventList(this);
     events->setObjectName(QStringLiteral("events"));
-    queue_ =
-        new EventQueue([this](const QString& text, QRgb colour) { memoBody(text, colour); }, this);
+    queue_ = new EventQueue(
+        [this](const QString& text, QRgb colour, EventTag tag) { memoBody(text, colour, tag); },
+        this);
     lstAvaria = new QListView(Panel3);
     lstAvaria->setObjectName(QStringLiteral("lstAvaria"));
     lstAvaria->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
@@ -345,7 +346,7 @@ void TMainFormKorvel::FormClose() {
     station_.stopPolling();
     deliverQueuedEvents();
     // The exit goes to the journal only, not to the event list.
-    station_.journal(texts_->lngExitPrg, 2);
+    station_.journal(texts_->lngExitPrg, 2, {EventKind::Message});
     // The exit record is already in the journal; a settings file that cannot be written is
     // told on the error output, and the station still closes.
     if (!settings_.save(paths_.settingsFile))
@@ -437,7 +438,7 @@ const HornLogic* TMainFormKorvel::hornLogic() const {
 void TMainFormKorvel::reportAcknowledged(const std::vector<int>& ids) {
     for (int id : ids)
         AvariaMemo(alarmTexts_.lngAcked + QLatin1Char(' ') + AlarmStates::text(id, *texts_),
-                   colours::kBlack);
+                   colours::kBlack, {EventKind::Acknowledgement, id});
     if (horn_)
         horn_->update();
 }
@@ -526,13 +527,13 @@ void TMainFormKorvel::addEventLine(const QString& text, QRgb colour) {
     lstAvaria->setCurrentIndex(events->index(0));
 }
 
-void TMainFormKorvel::memoBody(const QString& text, QRgb colour) {
+void TMainFormKorvel::memoBody(const QString& text, QRgb colour, EventTag tag) {
     addEventLine(text, colour);
-    station_.journal(text, EventList::journalCode(colour));
+    station_.journal(text, EventList::journalCode(colour), tag.resolved(colour));
 }
 
-void TMainFormKorvel::AvariaMemo(const QString& text, QRgb colour) {
-    queue_->post(text, colour);
+void TMainFormKorvel::AvariaMemo(const QString& text, QRgb colour, EventTag tag) {
+    queue_->post(text, colour, tag);
 }
 
 void TMainFormKorvel::postToWindow(std::function<void()> call) {

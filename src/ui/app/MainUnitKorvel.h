@@ -4,6 +4,7 @@
 // (AlarmHorn), the alarm button's blink (AlarmBlink), the language menu (LanguageSwitch) and
 // the port's re-opening (PortReopen) are owners of their own that the window makes.
 #include "AlarmTexts.h"
+#include "EventTag.h"
 #include "MainTexts.h"
 #include "Settings.h"
 
@@ -101,7 +102,8 @@ public:
 
     // Event reporting from either thread: the list line on top (red for exactly #FF0000),
     // then the journal record, on this window's thread and in the order of the calls.
-    void AvariaMemo(const QString& text, QRgb colour);
+    // The tag says what the line is to the plant network (by its colour when not given).
+    void AvariaMemo(const QString& text, QRgb colour, EventTag tag = {});
     // Adds the list line without a journal record (a failed journal write is reported so).
     void AvariaMemoNoJournal(const QString& text, QRgb colour);
     // Runs call on this window's thread in its place among the events reported before and
@@ -143,7 +145,7 @@ private:
     void languageSwitched();
     void composeStatusIcon(int icon);
     void addEventLine(const QString& text, QRgb colour);
-    void memoBody(const QString& text, QRgb colour);
+    void memoBody(const QString& text, QRgb colour, EventTag tag);
     QToolButton* toolButton(QToolBar* bar, const QString& name, int icon);
     QToolButton* toolButton(QToolBar* bar, const QString& name, QAction* command);
 

@@ -14,8 +14,11 @@
 #include "RapDlgUnit.h"
 #include "SmallForms.h"
 #include "TableUnit.h"
+#include "Version.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QTextStream>
 #include <QThread>
 
@@ -23,17 +26,17 @@ StationRoot::StationRoot(const Options& options)
     : dm_(
           options.workDir,
           // Alarms, link events and write failures, from the poll thread or this one.
-          [this](const QString& text, QRgb colour) {
+          [this](const QString& text, QRgb colour, EventTag tag) {
               if (QThread::currentThread() == QCoreApplication::instance()->thread() && holding_) {
-                  held_.emplace_back(text, colour);
+                  held_.push_back({text, colour, tag});
                   return;
               }
               if (main_)
-                  main_->AvariaMemo(text, colour);
+                  main_->AvariaMemo(text, colour, tag);
           },
           // A failed journal write (on this thread) shows in the event list without a journal
           // record.
-          [this](const QString& text, QRgb colour) {
+          [this](const QString& text, QRgb colour, EventTag) {
               if (main_)
                   main_->AvariaMemoNoJournal(text, colour);
           }) {
@@ -51,8 +54,8 @@ StationRoot::StationRoot(const Options& options)
             dm_.recoverUnwritten();
         });
     holding_ = false;
-    for (const auto& [text, colour] : std::exchange(held_, {}))
-        main_->AvariaMemo(text, colour);
+    for (const Held& h : std::exchange(held_, {}))
+        main_->AvariaMemo(h.text, h.colour, h.tag);
     TMainFormKorvel& form = *form_;
     TDM& dm = dm_;
     const QString workDir = options.workDir;
@@ -148,7 +151,8 @@ void StationRoot::attach(TMainFormKorvel& window) {
         onPollThread);
     // Link events and failed steps are events: they take the event path of every other one.
     QObject::connect(
-        t, &TComThread::linkEvent, t, [w](const QString& s, QRgb c) { w->AvariaMemo(s, c); },
+        t, &TComThread::linkEvent, t,
+        [w, &dm = dm_](const QString& s, QRgb c) { w->AvariaMemo(s, c, dm.linkEventTag()); },
         onPollThread);
     QObject::connect(
         t, &TComThread::stepFailed, t,
@@ -184,6 +188,13 @@ void StationRoot::startPublishing(const Options& options) {
     o.caFile = config.caFile;
     if (options.mqttBackoffMs > 0)
         o.firstBackoffMs = o.maxBackoffMs = options.mqttBackoffMs;
+    o.run = started_;
+    QJsonObject online;
+    online.insert("version", QString::fromLatin1(kKorvelVersion));
+    // The language file the texts of the messages come from; empty: the built-in Russian.
+    online.insert("language", QFileInfo(main_->langFilePath()).fileName());
+    online.insert("prefix", config.topic);
+    o.online = online;
     // Told on the network thread; the window's event path takes it from there. Publishing is
     // the station's own affair, not the plant's: its trouble is a message (journal code 0),
     // never an alarm among the plant's.
@@ -202,9 +213,33 @@ void StationRoot::startPublishing(const Options& options) {
         }
     });
     mqtt::PlantPublisher* net = network_.get();
+    const auto line = [this](const AlarmEntry& e) {
+        return mqtt::AlarmLine{AlarmStates::key(e.id),
+                               AlarmStates::stateName(e.state),
+                               AlarmStates::text(e.id, *dm_.texts()),
+                               e.came,
+                               e.cleared,
+                               e.acknowledgedAt};
+    };
+    const auto lines = [line](const std::vector<AlarmEntry>& entries) {
+        std::vector<mqtt::AlarmLine> out;
+        out.reserve(entries.size());
+        for (const AlarmEntry& e : entries)
+            out.push_back(line(e));
+        return out;
+    };
+    // Every change of an alarm's state, from either thread, in the order the states made them.
+    dm_.alarms().setObserver([net, line, lines](const AlarmEntry& after, AlarmTransition transition,
+                                                const std::vector<AlarmEntry>& notNormal) {
+        net->alarm(AlarmStates::transitionName(transition), line(after), lines(notNormal));
+    });
+    net->alarms(lines(dm_.alarms().list()), QDateTime::currentDateTime());
     dm_.setNetworkHooks({
-        [net](const QString& text, const char* kind) { net->event(text, kind); },
-        [net](const std::vector<QString>& values) { net->dose(values); },
+        [net](const TDM::NetworkEvent& e) {
+            net->event(e.text, kindName(e.tag.kind),
+                       e.tag.alarm >= 0 ? AlarmStates::key(e.tag.alarm) : QString(), e.time);
+        },
+        [net](const DoseRecord& record) { net->dose(record); },
         [net](const ImageData& image) { net->goodAnswer(image); },
         [net](const char* state, const QString& reason) { net->link(state, reason); },
     });

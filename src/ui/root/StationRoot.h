@@ -46,7 +46,14 @@ private:
     // Events of this thread while the window is being made (what the recovery reports) are
     // held until its start event is shown, so they follow it. This thread only.
     bool holding_ = false;
-    std::vector<std::pair<QString, QRgb>> held_;
+    struct Held {
+        QString text;
+        QRgb colour;
+        EventTag tag;
+    };
+    std::vector<Held> held_;
+    // The station's start: the plant network's messages name their run by it.
+    const QDateTime started_ = QDateTime::currentDateTime();
     TDM dm_;
     // The receiving bunker and bunker No. 1 as followed so far, for every mimic window.
     ChargeFlow chargeFlow_;
