@@ -255,7 +255,8 @@ std::string schemaFailures(const std::vector<Message>& all) {
     list.close();
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(QStringLiteral("python3"),
+    // Debian's own, which has the Debian package; a python3 earlier on PATH may not.
+    check.start(QStringLiteral("/usr/bin/python3"),
                 {testpaths::source(QStringLiteral("tests/support/check_mqtt_schemas.py")),
                  testpaths::source(QStringLiteral("docs/mqtt")), list.fileName()});
     if (!check.waitForFinished(120000))
