@@ -97,6 +97,7 @@ Publisher::Publisher(Options options, StateSink onState)
                                                   .toUtf8()
                                                   .left(64)
                                             : options_.clientId.toUtf8();
+    online_ = options_.online;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -126,13 +127,21 @@ QByteArray Publisher::payloadOf(const Record& r) const {
     return envelope(r.fields(), r.key);
 }
 
-QByteArray Publisher::status(bool online, std::uint64_t key, bool withTime) const {
-    QJsonObject o = online ? options_.online : QJsonObject();
+QByteArray Publisher::status(bool online, std::uint64_t key, bool withTime, QJsonObject o) const {
     o.insert(QStringLiteral("state"),
              online ? QStringLiteral("online") : QStringLiteral("offline"));
     if (withTime)
         o.insert(QStringLiteral("time"), isoTime(QDateTime::currentDateTime()));
     return envelope(std::move(o), key);
+}
+
+void Publisher::setOnline(QJsonObject online) {
+    {
+        std::lock_guard lock(mutex_);
+        online_ = std::move(online);
+        onlineDue_ = connectedShared_;
+    }
+    wake_.notify_all();
 }
 
 void Publisher::state(const char* name, QJsonObject fields, int qos) {
@@ -204,11 +213,14 @@ void Publisher::onConnect(struct mosquitto*, void* self, int rc) {
     }
     // The will says offline; the station says online as soon as it is connected.
     std::uint64_t key = 0;
+    QJsonObject fields;
     {
         std::lock_guard lock(p->mutex_);
         key = p->nextSequence_++;
+        fields = p->online_;
+        p->onlineDue_ = false;
     }
-    const QByteArray online = p->status(true, key, true);
+    const QByteArray online = p->status(true, key, true, std::move(fields));
     mosquitto_publish(p->m_, nullptr, p->topicOf("status").constData(), int(online.size()),
                       online.constData(), 1, true);
     p->report_.works(p->reportNow());
@@ -253,7 +265,7 @@ bool Publisher::connectOnce() {
         std::lock_guard lock(mutex_);
         key = nextSequence_++;
     }
-    const QByteArray offline = status(false, key, false);
+    const QByteArray offline = status(false, key, false, {});
     const QByteArray statusTopic = topicOf("status");
     mosquitto_will_set(m_, statusTopic.constData(), int(offline.size()), offline.constData(), 1,
                        true);
@@ -309,8 +321,13 @@ void Publisher::pump() {
     // message as published (on_publish) from within mosquitto_publish.
     std::vector<std::pair<QByteArray, State>> states;
     std::vector<Record> toSend;
+    QByteArray online;
     {
         std::lock_guard lock(mutex_);
+        if (onlineDue_) {
+            online = status(true, nextSequence_++, true, online_);
+            onlineDue_ = false;
+        }
         for (auto& [topic, sent] : statesSent_) {
             if (!sent) {
                 states.emplace_back(topic, states_[topic]);
@@ -331,6 +348,9 @@ void Publisher::pump() {
         for (; sent_ < records_.size() && sent_ < window_; ++sent_)
             toSend.push_back(records_[sent_]);
     }
+    if (!online.isEmpty())
+        mosquitto_publish(m_, nullptr, topicOf("status").constData(), int(online.size()),
+                          online.constData(), 1, true);
     for (const auto& [topic, state] : states) {
         const QByteArray payload = envelope(state.make(), state.key);
         mosquitto_publish(m_, nullptr, topic.constData(), int(payload.size()), payload.constData(),
@@ -434,7 +454,7 @@ void Publisher::run() {
                 std::lock_guard lock(mutex_);
                 key = nextSequence_++;
             }
-            const QByteArray offline = status(false, key, true);
+            const QByteArray offline = status(false, key, true, {});
             mosquitto_publish(m_, nullptr, topicOf("status").constData(), int(offline.size()),
                               offline.constData(), 1, true);
             for (int i = 0; i < 10; ++i)

@@ -93,6 +93,10 @@ public:
     using Fields = std::function<QJsonObject()>;
     void record(const char* name, Fields fields);
 
+    // What <prefix>/status says beside "state":"online" from now on (a language switched);
+    // while connected it is published at once.
+    void setOnline(QJsonObject online);
+
     // For tests and the benchmark: records waiting (sent but not acknowledged included).
     std::size_t waiting() const;
     std::uint64_t lost() const;
@@ -117,8 +121,9 @@ private:
     QByteArray envelope(QJsonObject fields, std::uint64_t key) const;
     // The payload of a record, made when first sent and then kept.
     QByteArray payloadOf(const Record& r) const;
-    // <prefix>/status: "online" or "offline", with its sequence number (taken under mutex_).
-    QByteArray status(bool online, std::uint64_t key, bool withTime) const;
+    // <prefix>/status: "online" (with the fields of online_, copied under mutex_) or "offline",
+    // with its sequence number (taken under mutex_).
+    QByteArray status(bool online, std::uint64_t key, bool withTime, QJsonObject fields) const;
 
     static void onConnect(struct mosquitto*, void* self, int rc);
     static void onDisconnect(struct mosquitto*, void* self, int rc);
@@ -146,6 +151,8 @@ private:
     std::uint64_t nextSequence_ = 1;
     std::uint64_t lost_ = 0;
     bool lostToTell_ = false;
+    QJsonObject online_;     // what "online" says besides its state
+    bool onlineDue_ = false; // changed since the last "online"
 
     // Network thread only.
     struct mosquitto* m_ = nullptr;

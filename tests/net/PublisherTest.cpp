@@ -539,6 +539,32 @@ TEST(Publisher, TheWillSaysOfflineWhenTheStationDies) {
         sub.waitFor([](auto& m) { return !m.empty() && stateOf(m.back()) == "offline"; }, 10s));
 }
 
+// The settings that shape the data are on the status: a language switched mid-run is told
+// there at once, as a new "online" of the same run.
+TEST(Publisher, ANewLanguageIsToldOnTheStatus) {
+    Broker broker;
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    Subscriber sub(broker.port(), "test/korvel/status");
+    ASSERT_TRUE(sub.waitSubscribed());
+    auto o = options(broker.port());
+    o.online = QJsonObject{{"language", ""}, {"prefix", "test/korvel"}};
+    mqtt::Publisher p(o, {});
+    const auto language = [](const std::string& name) {
+        return [name](const std::vector<Message>& m) {
+            return !m.empty() && stateOf(m.back()) == "online" &&
+                   json(m.back()).value("language").toString().toStdString() == name;
+        };
+    };
+    ASSERT_TRUE(sub.waitFor(language(""), 10s));
+    const QJsonObject first = json(sub.messages().back());
+    p.setOnline(QJsonObject{{"language", "english.ini"}, {"prefix", "test/korvel"}});
+    ASSERT_TRUE(sub.waitFor(language("english.ini"), 10s));
+    const QJsonObject second = json(sub.messages().back());
+    EXPECT_EQ(second.value("run"), first.value("run"));
+    EXPECT_GT(second.value("seq").toInt(), first.value("seq").toInt());
+    EXPECT_EQ(second.value("prefix").toString(), "test/korvel");
+}
+
 TEST(Publisher, AnOrderlyStopSaysOffline) {
     Broker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();

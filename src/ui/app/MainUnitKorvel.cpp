@@ -404,6 +404,8 @@ void TMainFormKorvel::showTexts(const QString& path) {
     // The message texts go as one set to the plant side, read on the poll thread.
     texts_ = std::make_shared<const MainTexts>(std::move(t));
     station_.setTexts(texts_);
+    if (languageListener_)
+        languageListener_(path);
 }
 
 void TMainFormKorvel::setAlarms(AlarmStates& states) {

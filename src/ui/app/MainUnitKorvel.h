@@ -109,6 +109,10 @@ public:
     // Runs call on this window's thread in its place among the events reported before and
     // after it, from either thread: the poll cycle's other effects take this path.
     void postToWindow(std::function<void()> call);
+    // Told the language file (empty: the built-in Russian) each time the texts are loaded.
+    void setLanguageListener(std::function<void(const QString& file)> listener) {
+        languageListener_ = std::move(listener);
+    }
 
     // Effects of the poll cycle, carried out on this thread.
     void setLinkStatus(const QString& text, QRgb colour);
@@ -217,4 +221,5 @@ private:
     QAction* mnuExit = nullptr;
     QAction* mnuSprav = nullptr;
     QAction* mnuAbout = nullptr;
+    std::function<void(const QString& file)> languageListener_;
 };

@@ -213,6 +213,11 @@ void StationRoot::startPublishing(const Options& options) {
         }
     });
     mqtt::PlantPublisher* net = network_.get();
+    // A language switched: the status says which texts the messages now carry.
+    main_->setLanguageListener([net, online](const QString& file) mutable {
+        online.insert("language", QFileInfo(file).fileName());
+        net->publisher().setOnline(online);
+    });
     const auto line = [this](const AlarmEntry& e) {
         return mqtt::AlarmLine{AlarmStates::key(e.id),
                                AlarmStates::stateName(e.state),
