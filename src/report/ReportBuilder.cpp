@@ -38,8 +38,6 @@ QString expand(const QString& text, const MemTable& data, int row, const Variabl
     return out;
 }
 
-namespace {
-
 long long aggregate(const Aggregate& agg, const MemTable& data, int first, int last) {
     long long total = 0;
     for (int r = first; r < last; ++r) {
@@ -52,6 +50,8 @@ long long aggregate(const Aggregate& agg, const MemTable& data, int first, int l
     }
     return total;
 }
+
+namespace {
 
 class Layout {
 public:

@@ -22,6 +22,10 @@ struct MemTable {
 
 using Variables = QHash<QString, QString>;
 
+// The value of an aggregate cell over the records [first, last): the sum of a field, or the
+// number of records, of those whose condition field holds one of the values.
+long long aggregate(const Aggregate& agg, const MemTable& data, int first, int last);
+
 // The height in report units that a text needs when wrapped at a width in a font; the paint
 // side knows the fonts (report::wrappedHeight).
 using TextHeight = std::function<double(const QString& text, const Font& font, double width)>;

@@ -122,14 +122,32 @@ Band pageFooter(double from, double to) {
     return b;
 }
 
+// The weight of the records of the modes (all: every record), or their number.
+Aggregate modeAggregate(const QStringList& modes, Aggregate::Func func = Aggregate::Sum) {
+    Aggregate a;
+    a.func = func;
+    if (func == Aggregate::Sum)
+        a.field = QStringLiteral("VES");
+    if (!modes.isEmpty()) {
+        a.condField = QStringLiteral("REG_DOZ");
+        a.condValues = modes;
+    }
+    return a;
+}
+
+// Each record of an ore material is one charge.
+Aggregate chargeCount() {
+    Aggregate a;
+    a.func = Aggregate::Count;
+    a.condField = QStringLiteral("COD_MAT");
+    a.condValues = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                    QStringLiteral("07")};
+    return a;
+}
+
 Memo sumOf(double x, double y, const QStringList& modes) {
     Memo m = cell(x, y, 132, 24, QString(), bookman(), HAlign::Right);
-    m.aggregate.func = Aggregate::Sum;
-    m.aggregate.field = QStringLiteral("VES");
-    if (!modes.isEmpty()) {
-        m.aggregate.condField = QStringLiteral("REG_DOZ");
-        m.aggregate.condValues = modes;
-    }
+    m.aggregate = modeAggregate(modes);
     return m;
 }
 
@@ -228,11 +246,7 @@ Template shiftTemplate() {
     summary.memos.push_back(cell(216, 56, 184, 24, QStringLiteral("[repAll]"), bookman()));
     summary.memos.push_back(sumOf(424, 56, {}));
     Memo count = cell(576, 56, 132, 24, QString(), bookman(), HAlign::Right);
-    // Each record of an ore material is one charge.
-    count.aggregate.func = Aggregate::Count;
-    count.aggregate.condField = QStringLiteral("COD_MAT");
-    count.aggregate.condValues = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                                  QStringLiteral("07")};
+    count.aggregate = chargeCount();
     summary.memos.push_back(count);
     t.bands.push_back(summary);
     t.bands.push_back(pageFooter(328, 736));
@@ -314,6 +328,37 @@ MemTable withModeWords(MemTable records, const MainTexts& main) {
             row[col] = main.lngRegDozHand;
     }
     return records;
+}
+
+ShiftOf shiftAt(const QDateTime& moment) {
+    const int hour = moment.time().hour();
+    if (hour >= 22)
+        return {moment.date().addDays(1), 0};
+    if (hour < 6)
+        return {moment.date(), 0};
+    return {moment.date(), hour < 14 ? 1 : 2};
+}
+
+ShiftTotals shiftTotals(const report::MemTable& records) {
+    ShiftTotals out;
+    const int rows = int(records.rows.size());
+    const QString automatic = QStringLiteral("Automatik"), manual = QStringLiteral("Manual");
+    for (int first = 0; first < rows;) {
+        const QString code = records.value(first, QStringLiteral("COD_MAT"));
+        int last = first + 1;
+        while (last < rows && records.value(last, QStringLiteral("COD_MAT")) == code)
+            ++last;
+        for (const QString& mode : {automatic, manual}) {
+            const long long doses =
+                aggregate(modeAggregate({mode}, Aggregate::Count), records, first, last);
+            if (doses > 0)
+                out.totals.push_back({code.trimmed().toInt(), mode == automatic, doses,
+                                      aggregate(modeAggregate({mode}), records, first, last)});
+        }
+        first = last;
+    }
+    out.charges = aggregate(chargeCount(), records, 0, rows);
+    return out;
 }
 
 } // namespace views

@@ -107,6 +107,30 @@ report::Variables journalVariables(const QString& title, const QString& dateText
 report::Variables shiftVariables(const MainTexts& main, const QString& dateText, int shift);
 QString shiftText(const MainTexts& main, int shift);
 
+// The shift running at a moment: the day it ends and its number (0: 22:00–06:00, 1:
+// 06:00–14:00, 2: 14:00–22:00). A moment on a boundary belongs to the shift that begins there.
+struct ShiftOf {
+    QDate date;
+    int shift = 0;
+    bool operator==(const ShiftOf&) const = default;
+};
+ShiftOf shiftAt(const QDateTime& moment);
+
+// One material's doses of one mode in a shift, and their summed weight.
+struct ShiftTotal {
+    int material = 0;
+    bool automatic = false;
+    long long doses = 0;
+    long long weight = 0;
+};
+struct ShiftTotals {
+    std::vector<ShiftTotal> totals; // by material, automatic before manual; none for no dose
+    long long charges = 0;          // the records of an ore material
+};
+// The shift's records ordered by COD_MAT (as collectShift gives them) summed as the shift
+// report's group footers and summary sum them, with the same aggregates.
+ShiftTotals shiftTotals(const report::MemTable& records);
+
 // The page footer's texts of every report: repPageOf, the page pattern ("Стр. %1 из %2",
 // numbered when the pages are laid out), and repPrinted, the moment of printing.
 void addPageTexts(report::Variables* vars, const QString& pageOf, const QString& printed,

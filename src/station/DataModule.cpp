@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 using colours::kBlack;
 using colours::kRed;
@@ -105,7 +107,18 @@ void TDM::stopPolling() {
 
 void TDM::setNetworkHooks(NetworkHooks hooks) {
     network_ = std::move(hooks);
-    dosing.setOnRecord(network_.dose);
+    dosing.setOnRecord([this](const DoseRecord& record) {
+        dosed_ = true;
+        if (network_.dose)
+            network_.dose(record);
+    });
+}
+
+void TDM::CompleteDoza() {
+    dosing.CompleteDoza(image);
+    // Told once the cycle's records are in the table, so that what is read from it has them.
+    if (std::exchange(dosed_, false) && network_.dosed)
+        network_.dosed();
 }
 
 void TDM::Arhive() {

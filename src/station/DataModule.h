@@ -57,7 +57,7 @@ public:
         link.Trans(rcv, snd, func, lo, hi, count);
     }
     void VerifyAlarms();
-    void CompleteDoza() { dosing.CompleteDoza(image); }
+    void CompleteDoza();
     void Arhive();
     // The tag says what the line is to the plant network; the journal keeps text and code.
     void Jurnal(const QString& text, int code, EventTag tag = {});
@@ -112,6 +112,8 @@ public:
         std::function<void(const DoseRecord& record)> dose;
         std::function<void(const ImageData& image)> goodAnswer;
         std::function<void(const char* state, const QString& reason)> link;
+        // After a poll cycle that wrote dose records to the day's table (poll thread).
+        std::function<void()> dosed;
     };
     void setNetworkHooks(NetworkHooks hooks);
 
@@ -165,6 +167,7 @@ private:
     QString linkReasonPublished_;
     WindowCalls windowCalls_;
     EventTag linkEventTag_; // poll thread only
+    bool dosed_ = false;    // poll thread only: a dose recorded in this cycle
     EventQueue ownCalls_{{}};
 
     DosingRecorder dosing;

@@ -394,3 +394,56 @@ TEST(ProtocolLayout, ModeInTheLanguagesWords) {
         EXPECT_EQ(named.value(r, "REG_DOZ"), expected[r]) << r;
     EXPECT_EQ(t.value(0, "REG_DOZ"), "Manual") << "the records handed in are left alone";
 }
+
+// The shift's totals for the plant network are the shift report's own sums: the same records
+// give each material's automatic and manual weights the report prints, and its charges.
+TEST(ShiftTotals, TheReportsSumsByMaterialAndMode) {
+    const MainTexts main = MainTexts::defaults();
+    const MemTable t = shiftRows({{"02", 100, "Automatik"},
+                                  {"02", 40, "Manual"},
+                                  {"02", 60, "Automatik"},
+                                  {"02", 7, "Service"}, // neither word: in no mode's total
+                                  {"05", 25, "Manual"},
+                                  {"07", 5, "Automatik"}});
+    const views::ShiftTotals totals = views::shiftTotals(t);
+    QStringList got;
+    for (const views::ShiftTotal& x : totals.totals)
+        got << QStringLiteral("%1 %2 %3 %4")
+                   .arg(x.material)
+                   .arg(x.automatic ? "automatic" : "manual")
+                   .arg(x.doses)
+                   .arg(x.weight);
+    EXPECT_EQ(got, QStringList(
+                       {"2 automatic 2 160", "2 manual 1 40", "5 manual 1 25", "7 automatic 1 5"}));
+    // The same numbers stand in the report built from the same records.
+    const QStringList texts = pageTexts(
+        build(views::shiftTemplate(), t, views::shiftVariables(main, "05.03.2010", 1)).pages[0]);
+    for (const char* printed : {"160", "40", "25", "5"})
+        EXPECT_TRUE(texts.contains(printed)) << printed;
+    EXPECT_EQ(totals.charges, 5) << "the records of 02 and 07";
+    EXPECT_EQ(texts[texts.size() - 2], QString::number(totals.charges));
+    EXPECT_TRUE(views::shiftTotals(shiftRows({})).totals.empty());
+}
+
+TEST(ShiftTotals, TheShiftOfAMomentEndsOnItsDay) {
+    const QDate day(2026, 12, 10);
+    const struct {
+        QTime time;
+        QDate date;
+        int shift;
+    } cases[] = {
+        {QTime(0, 0), day, 0},
+        {QTime(5, 59, 59), day, 0},
+        {QTime(6, 0), day, 1},
+        {QTime(13, 59, 59), day, 1},
+        {QTime(14, 0), day, 2},
+        {QTime(21, 59, 59), day, 2},
+        {QTime(22, 0), day.addDays(1), 0},
+        {QTime(23, 59, 59), day.addDays(1), 0},
+    };
+    for (const auto& c : cases) {
+        const views::ShiftOf s = views::shiftAt(QDateTime(day, c.time));
+        EXPECT_EQ(s.date, c.date) << c.time.toString().toStdString();
+        EXPECT_EQ(s.shift, c.shift) << c.time.toString().toStdString();
+    }
+}

@@ -235,6 +235,39 @@ TEST(StationNetwork, WhatIsPublishedIsWhatTheTablesHoldAndNothingIsLostWhileTheB
     ASSERT_EQ(all.back().topic, "korvel/status");
     EXPECT_EQ(stateOf(all.back()), "offline");
 
+    // The last shift message sums the shift's doses of the table by material and mode, as the
+    // shift report does (its windows take both ends).
+    const auto shifts = on(all, "korvel/shift");
+    ASSERT_FALSE(shifts.empty());
+    const QJsonObject shift = json(shifts.back());
+    const int number = shift.value("shift").toInt(-1);
+    const auto inShift = [number](const QString& time) {
+        switch (number) {
+        case 0:
+            return time >= "22:00:00" || time <= "06:00:00";
+        case 1:
+            return time >= "06:00:00" && time <= "14:00:00";
+        case 2:
+            return time >= "14:00:00" && time <= "22:00:00";
+        }
+        return false;
+    };
+    std::map<std::pair<int, QString>, std::pair<int, long long>> expected, published;
+    for (const auto& row : dosing) {
+        if (!inShift(row[0]))
+            continue;
+        auto& e = expected[{row[6].toInt(), row[8] == "Automatik" ? "automatic" : "manual"}];
+        ++e.first;
+        e.second += row[7].toLongLong();
+    }
+    for (const QJsonValue v : shift.value("totals").toArray()) {
+        const QJsonObject t = v.toObject();
+        published[{t.value("material").toInt(), t.value("mode").toString()}] = {
+            t.value("doses").toInt(), t.value("weight").toInteger()};
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(published, expected) << shifts.back().payload;
+
     // Every message, repeats included, has the shape its schema in docs/mqtt gives.
     EXPECT_EQ(testbroker::schemaFailures(sub.messages()), "");
 

@@ -3,9 +3,11 @@
 #include "ActiveAlarmsUnit.h"
 #include "AttentionUnit.h"
 #include "Colours.h"
+#include "DayTables.h"
 #include "ErrorOutput.h"
 #include "FreePages.h"
 #include "HistoryUnit.h"
+#include "IsoTime.h"
 #include "JurnalUnit.h"
 #include "MainTexts.h"
 #include "MainUnitKorvel.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
 #include <QThread>
@@ -247,5 +250,51 @@ void StationRoot::startPublishing(const Options& options) {
         [net](const DoseRecord& record) { net->dose(record); },
         [net](const ImageData& image) { net->goodAnswer(image); },
         [net](const char* state, const QString& reason) { net->link(state, reason); },
+        // A cycle's doses are in the table: the shift's totals change.
+        [this, workDir = options.workDir] { publishShift(workDir); },
     });
+    // At start, and each time a shift begins (this thread only).
+    shiftPublished_ = views::shiftAt(QDateTime::currentDateTime());
+    publishShift(options.workDir);
+    QObject::connect(&shiftWatch_, &QTimer::timeout, [this, workDir = options.workDir] {
+        const views::ShiftOf now = views::shiftAt(QDateTime::currentDateTime());
+        if (now != shiftPublished_) {
+            shiftPublished_ = now;
+            publishShift(workDir);
+        }
+    });
+    shiftWatch_.start(60 * 1000);
+}
+
+void StationRoot::publishShift(const QString& workDir) {
+    // Told from either thread; the shift is taken and its tables are read on the network
+    // thread, when the message goes, with the texts of that moment.
+    network_->publisher().state(
+        "shift",
+        [workDir, &dm = dm_] {
+            const QDateTime now = QDateTime::currentDateTime();
+            const views::ShiftOf shift = views::shiftAt(now);
+            report::MemTable records;
+            QString error;
+            const views::ShiftResult read = views::collectShift(workDir, shift.date, shift.shift,
+                                                                *dm.texts(), &records, &error);
+            QJsonObject o;
+            o.insert("time", mqtt::isoTime(now));
+            o.insert("date", shift.date.toString(Qt::ISODate));
+            o.insert("shift", shift.shift);
+            QJsonArray totals;
+            const views::ShiftTotals sums = views::shiftTotals(records);
+            for (const views::ShiftTotal& t : sums.totals)
+                totals.append(QJsonObject{{"material", t.material},
+                                          {"mode", t.automatic ? "automatic" : "manual"},
+                                          {"doses", qint64(t.doses)},
+                                          {"weight", qint64(t.weight)}});
+            o.insert("totals", totals);
+            o.insert("charges", qint64(sums.charges));
+            // A table that cannot be read is said so, not given as a shift without doses.
+            if (read == views::ShiftResult::ReadError)
+                o.insert("error", error);
+            return o;
+        },
+        1);
 }

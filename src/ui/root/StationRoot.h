@@ -7,6 +7,7 @@
 #include "ChargeFlow.h"
 #include "DataModule.h"
 #include "PlantPublisher.h"
+#include "StationReports.h"
 
 #include <QString>
 #include <QTimer>
@@ -59,6 +60,11 @@ private:
     ChargeFlow chargeFlow_;
     // The plant network, while publishing is on.
     std::unique_ptr<mqtt::PlantPublisher> network_;
+    // Publishes the running shift's totals from the dosing tables (<prefix>/shift).
+    void publishShift(const QString& workDir);
+    // Looks each minute whether a new shift began, and publishes its totals then.
+    QTimer shiftWatch_;
+    views::ShiftOf shiftPublished_; // this thread only
     std::unique_ptr<TMainFormKorvel> form_;
     // Every minute the pages the allocator holds free go back to the system, so a
     // station that runs for months keeps the resident memory it settled at.
