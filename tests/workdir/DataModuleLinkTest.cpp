@@ -67,7 +67,8 @@ TEST(DataModuleLink, TheLinkStateFollowsThePortAndItsReason) {
 
     TDM dm(work.path(), {});
     Told told;
-    dm.setNetworkHooks({{}, {}, {}, [&](const char* s, const QString& why) { told.add(s, why); }, {}});
+    dm.setNetworkHooks(
+        {{}, {}, {}, [&](const char* s, const QString& why) { told.add(s, why); }, {}});
     const auto reopen = [&](const QString& device) {
         dm.pausePolling();
         dm.closePort();
