@@ -1,6 +1,8 @@
 #pragma once
 // The station's colours as 0xAARRGGBB values, each written here once. The type is the same as
 // QRgb of QtGui, so window code passes them straight to QColor, while the core needs no QtGui.
+#include "MaterialColours.h"
+
 #include <QtGlobal>
 
 using QRgb = unsigned int;
@@ -23,13 +25,10 @@ constexpr QRgb kWhite = 0xFFFFFFFFu;
 
 // Dosed charge in the big bunkers, the furnace bunkers and a loaded cart.
 constexpr QRgb kCharge = 0xFF613030u;
-// The doser materials, codes 0 to 9: the mimic's fillings and the setpoint table's legend; any
-// other code is black.
+// The doser materials, codes 0 to 9: the mimic's fillings and the setpoint table's legend
+// (web/colours.json holds them for the station and its web page alike); any other code is black.
 constexpr QRgb material(int code) {
-    constexpr QRgb kMaterials[10] = {0xFFC0C0C0u, 0xFF008000u, 0xFFFFBB77u, 0xFFFF8000u,
-                                     0xFFC66300u, 0xFFE1E100u, 0xFF0080FFu, 0xFF954A00u,
-                                     0xFF808080u, 0xFFA54AFFu};
-    return code >= 0 && code < 10 ? kMaterials[code] : kBlack;
+    return code >= 0 && code < 10 ? kMaterialColours[code] : kBlack;
 }
 
 // An event is an alarm exactly when it was reported in red #FF0000; alpha plays no part.
