@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +124,10 @@ private slots:
         rig.form->resize(TMnemoForm::kDesignWidth, TMnemoForm::kDesignHeight);
         rig.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        // The window's own timers would write the plant's values into the fields between the
+        // test's text and its picture (on a busy machine a tick is due at every drawing).
+        for (QTimer* timer : rig.form->findChildren<QTimer*>())
+            timer->stop();
         int looked = 0;
         QStringList problems;
         const int slack = int(std::ceil(f_));
