@@ -8,32 +8,17 @@ with the table's values; alarm transitions arrive; a message that comes twice (a
 deliver it) is kept once.
 """
 import json
-import os
 import signal
-import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from dbfread import DBF
 
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for(what, condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.1)
-    sys.exit(f"FAIL: no {what} within {seconds} s")
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from plant_run import Programs, Simulator, Station, fail, free_port, wait_for  # noqa: E402
 
 
 def rows(db, query, params=()):
@@ -42,32 +27,23 @@ def rows(db, query, params=()):
 
 
 def main(korvel, simulator, historian):
-    work = Path(tempfile.mkdtemp(prefix="korvel-historian-"))
+    programs = Programs(tempfile.mkdtemp(prefix="korvel-historian-"))
+    work = programs.work
     port = free_port()
     (work / "mosquitto.conf").write_text(
         f"listener {port} 127.0.0.1\nallow_anonymous true\npersistence false\n")
-    children = []
-
-    def start(args, **kw):
-        p = subprocess.Popen(args, **kw)
-        children.append(p)
-        return p
-
     try:
-        start(["mosquitto", "-c", str(work / "mosquitto.conf")], stderr=subprocess.DEVNULL)
+        programs.start("mosquitto", ["mosquitto", "-c", str(work / "mosquitto.conf")])
         db = work / "plant.sqlite"
-        bridge = start([sys.executable, historian, "--port", str(port), "--client-id",
-                        "korvel-historian-test", str(db)], stdout=subprocess.PIPE, text=True)
+        bridge = programs.start("bridge", [sys.executable, historian, "--port", str(port),
+                                           "--client-id", "korvel-historian-test", str(db)],
+                                stdout=subprocess.PIPE, text=True)
         # The bridge says when its subscription stands (the broker may need a moment to listen).
         if bridge.stdout.readline().strip() != "subscribed":
-            sys.exit("FAIL: the bridge did not subscribe")
-        sim = start([simulator, "--speed", "20", "--faults", "30"], stdout=subprocess.PIPE,
-                    stdin=subprocess.PIPE, text=True)
-        device = sim.stdout.readline().strip()
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=str(work / "config"))
-        station = start([korvel, "--device", device, "--mqtt", f"mqtt://127.0.0.1:{port}",
-                         "--workdir", str(work / "records")], env=env,
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            fail("the bridge did not subscribe")
+        sim = Simulator(programs, simulator, ["--speed", "20", "--faults", "30"])
+        station = Station(programs, korvel, sim.device,
+                          args=["--mqtt", f"mqtt://127.0.0.1:{port}"]).process
         wait_for("three doses in the SQLite file",
                  lambda: db.exists() and rows(db, "SELECT COUNT(*) FROM dose")[0][0] >= 3, 90)
 
@@ -82,8 +58,8 @@ def main(korvel, simulator, historian):
 
         station.send_signal(signal.SIGTERM)
         if station.wait(30) != 0:
-            sys.exit(f"FAIL: the station ended with {station.returncode}")
-        tables = sorted((work / "records").glob("doz_*.dbf"))
+            fail(f"the station ended with {station.returncode}")
+        tables = sorted((work / "station" / "records").glob("doz_*.dbf"))
         table = [r for t in tables for r in DBF(str(t), encoding="cp1251")]
         wait_for("every dose of the table in the SQLite file",
                  lambda: rows(db, "SELECT COUNT(*) FROM dose")[0][0] >= len(table), 30)
@@ -94,19 +70,16 @@ def main(korvel, simulator, historian):
                      "automatic" if r["REG_DOZ"].strip() == "Automatik" else "manual")
                     for r in table]
         if doses != expected:
-            sys.exit(f"FAIL: the SQLite doses differ from the dosing table:\n{doses}\n{expected}")
+            fail(f"the SQLite doses differ from the dosing table:\n{doses}\n{expected}")
         if rows(db, "SELECT setpoint FROM dose WHERE run = ? AND seq = ?", (run, seq)) != [
                 (setpoint,)]:
-            sys.exit("FAIL: a message that came twice was kept twice or replaced")
+            fail("a message that came twice was kept twice or replaced")
         raised = rows(db, "SELECT COUNT(*) FROM alarm WHERE transition = 'raise'")[0][0]
         if raised == 0:
-            sys.exit("FAIL: no alarm transition arrived (the simulator raises faults)")
+            fail("no alarm transition arrived (the simulator raises faults)")
         print(f"ok: {len(doses)} doses as in the table, {raised} alarms raised, a repeat kept once")
     finally:
-        for p in reversed(children):
-            if p.poll() is None:
-                p.kill()
-                p.wait()
+        programs.close()
 
 
 if __name__ == "__main__":
