@@ -192,15 +192,36 @@ class Display:
             fail(f"Xvfb did not start: {programs.log('xvfb')}")
         self.name = f":{number}"
 
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name),
+                              capture_output=True, text=True, timeout=10)
+
+    def window(self, pid):
+        """The first visible window of process `pid` (waits up to 20 s for it)."""
+        _, windows = wait_for(f"a window of process {pid}", lambda: self.xdotool(
+            "search", "--onlyvisible", "--pid", str(pid)).stdout.split(), 20, step=0.2)
+        return windows[0]
+
     def key(self, pid, key):
-        """Gives the first visible window of process `pid` the focus and presses `key` there,
-        as the operator does."""
-        env = dict(os.environ, DISPLAY=self.name)
-        _, windows = wait_for(f"a window of process {pid}", lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
-            capture_output=True, text=True).stdout.split(), 20, step=0.2)
-        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0], "key", key], env=env,
-                       check=True, timeout=10)
+        """Gives the window of process `pid` the focus and presses `key` there, as the operator
+        does."""
+        w = self.window(pid)
+        if self.xdotool("windowfocus", "--sync", w, "key", key).returncode != 0:
+            fail(f"xdotool could not press {key}")
+
+    def fill_screen(self, pid):
+        """The window of process `pid` over the whole screen, as maximised (the display has no
+        window manager to do it)."""
+        w = self.window(pid)
+        self.xdotool("windowmove", "--sync", w, "0", "0")
+        self.xdotool("windowsize", "--sync", w, "1280", "1024")
+
+    def click(self, pid, from_right, y):
+        """A click in the window of process `pid`, `from_right` pixels from its right edge."""
+        w = self.window(pid)
+        shell = self.xdotool("getwindowgeometry", "--shell", w).stdout.split()
+        width = int(next(v[6:] for v in shell if v.startswith("WIDTH=")))
+        self.xdotool("mousemove", "--window", w, str(width - from_right), str(y), "click", "1")
 
 
 class Simulator:
