@@ -219,8 +219,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!states.anyUnacknowledged(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(retained(sub), shown(*window), 10000);
         QCOMPARE(shown(*window).size(), 1);
-        QCOMPARE(transitions(sub, "24.7"),
-                 QStringList({"raise active-unack", "clear cleared-unack", "ack normal"}));
+        // The transitions travel on a topic of their own: waited for, not assumed to have come
+        // with the list.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            transitions(sub, "24.7"),
+            QStringList({"raise active-unack", "clear cleared-unack", "ack normal"}), 10000);
 
         // The link lost and restored: an alarm of its own, "link".
         sim.command("silent*8");
@@ -230,8 +233,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(states.entry(AlarmStates::kLinkLoss).state,
                                   AlarmState::ClearedUnacknowledged, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(retained(sub), shown(*window), 10000);
-        QCOMPARE(transitions(sub, "link"),
-                 QStringList({"raise active-unack", "clear cleared-unack"}));
+        QTRY_COMPARE_WITH_TIMEOUT(transitions(sub, "link"),
+                                  QStringList({"raise active-unack", "clear cleared-unack"}), 10000);
 
         // While the broker is away an alarm comes; once it is back the list is the window's.
         broker.stop();

@@ -2,7 +2,41 @@
 
 #include <QPainter>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
 #include <cstring>
+
+namespace {
+// The smallest rectangle holding every pixel in which two pictures of one shape differ; empty
+// when they are the same.
+QRect changedRect(const QImage& a, const QImage& b) {
+    const auto rowBytes = std::size_t(a.width()) * std::size_t(a.depth() / 8);
+    int top = -1, bottom = -1, left = a.width(), right = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* ra = a.constScanLine(y);
+        const uchar* rb = b.constScanLine(y);
+        if (std::memcmp(ra, rb, rowBytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        const int bytes = a.depth() / 8;
+        int x = 0;
+        while (x < left && std::memcmp(ra + x * bytes, rb + x * bytes, std::size_t(bytes)) == 0)
+            ++x;
+        left = std::min(left, x);
+        x = a.width() - 1;
+        while (x > right && std::memcmp(ra + x * bytes, rb + x * bytes, std::size_t(bytes)) == 0)
+            --x;
+        right = std::max(right, x);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool sameShape(const QImage& a, const QImage& b) {
+    return a.size() == b.size() && a.format() == b.format() && a.depth() % 8 == 0;
+}
+} // namespace
 
 TPicture::TPicture(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -15,16 +49,31 @@ void TPicture::setSeeThrough(bool seeThrough) {
 }
 
 void TPicture::setPicture(const QImage& picture) {
-    // A picture composed anew each frame is copied into the one already shown, when that one is
-    // this control's alone and of the same shape: the composing picture then stays unshared,
-    // and neither side allocates a frame's worth of pixels every half second. A shared picture
+    key_.reset();
+    // The picture already shown (the fixed artwork is shared, not copied): nothing to do.
+    if (picture.cacheKey() == picture_.cacheKey())
+        return;
+    // Only the pixels that differ are painted again, so that the lamps standing on the
+    // picture's edges are not repainted with it. A new picture of another shape, or the first,
+    // is painted whole.
+    const QRect changed = sameShape(picture, picture_) ? changedRect(picture, picture_) : rect();
+    if (changed.isEmpty())
+        return;
+    // A picture composed anew is copied into the one already shown, when that one is this
+    // control's alone and of the same shape: the composing picture then stays unshared, and
+    // neither side allocates a frame's worth of pixels every half second. A shared picture
     // (the fixed artwork) is only referred to.
-    if (&picture != &picture_ && picture_.isDetached() && picture_.size() == picture.size() &&
-        picture_.format() == picture.format() && picture_.bytesPerLine() == picture.bytesPerLine())
+    if (&picture != &picture_ && picture_.isDetached() && sameShape(picture, picture_) &&
+        picture_.bytesPerLine() == picture.bytesPerLine())
         std::memcpy(picture_.bits(), picture.constBits(), std::size_t(picture.sizeInBytes()));
     else
         picture_ = picture;
-    update();
+    update(changed);
+}
+
+void TPicture::setPicture(const QImage& picture, const Key& key) {
+    setPicture(picture);
+    key_ = key;
 }
 
 QImage TPicture::shown() const {
@@ -46,6 +95,9 @@ void TPicture::paintEvent(QPaintEvent*) {
 
 TValueField::TValueField(const QFont& font, QWidget* parent)
     : QLineEdit(parent), designFont_(font) {
+    // The field paints every pixel of its own (the base colour, the text, its border): nothing
+    // behind it is painted when its text changes.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -57,6 +109,11 @@ TValueField::TValueField(const QFont& font, QWidget* parent)
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
     connect(this, &QLineEdit::textChanged, this, &TValueField::fitText);
+}
+
+void TValueField::setText(const QString& text) {
+    if (text != QLineEdit::text())
+        QLineEdit::setText(text);
 }
 
 int TValueField::textRoom() const {

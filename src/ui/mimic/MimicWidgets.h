@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <array>
+#include <optional>
+
 // A picture control: shows its picture at (0, 0), clipped to the control; every pixel of the
 // control is painted, so a copy-out replaces the whole control at once. A see-through control
 // (the fixed arrows and gate bars) paints only its picture's opaque pixels and lets the
@@ -13,8 +16,18 @@
 class TPicture : public QWidget {
     Q_OBJECT
 public:
+    // What a composed picture is drawn from (levels, codes, bits): the same key, the same
+    // picture.
+    using Key = std::array<int, 4>;
+
     explicit TPicture(QWidget* parent = nullptr);
+    // Shows the picture; the control is repainted only when its pixels differ from those it
+    // shows.
     void setPicture(const QImage& picture);
+    // The same, for a picture composed from `key`.
+    void setPicture(const QImage& picture, const Key& key);
+    // True when the control shows the picture composed from `key`: it need not be composed.
+    bool shows(const Key& key) const { return key_ && *key_ == key; }
     void setSeeThrough(bool seeThrough);
     bool seeThrough() const { return seeThrough_; }
     const QImage& picture() const { return picture_; }
@@ -26,6 +39,7 @@ protected:
 
 private:
     QImage picture_;
+    std::optional<Key> key_;
     bool seeThrough_ = false;
 };
 
@@ -36,6 +50,8 @@ class TValueField : public QLineEdit {
     Q_OBJECT
 public:
     TValueField(const QFont& font, QWidget* parent);
+    // Sets the text; the same text again changes nothing and repaints nothing.
+    void setText(const QString& text);
     // The width the text has inside the border and margins.
     int textRoom() const;
 

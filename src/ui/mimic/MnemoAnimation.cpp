@@ -95,8 +95,15 @@ void textAt(QPainter& p, int x, int y, const QString& text, Face face) {
 }
 } // namespace
 
+// A picture is composed only when what it is drawn from changed since it was last shown (or
+// always, drawing in full).
+bool TMnemoForm::composed(const TPicture* target, const TPicture::Key& key) const {
+    return !fullRedraw_ && target->shows(key);
+}
+
 void TMnemoForm::VesBunker(int level, int material, bool gateOpen, bool modeBit, TPicture* target) {
-    if (offBunVes_.isNull())
+    const TPicture::Key key{level, material, gateOpen, modeBit};
+    if (offBunVes_.isNull() || composed(target, key))
         return;
     const QColor colour = QColor::fromRgb(colours::material(material));
     const int h = mimic::fillHeight(level, 38);
@@ -113,11 +120,12 @@ void TMnemoForm::VesBunker(int level, int material, bool gateOpen, bool modeBit,
             fillBox(p, 14, 43, 28, 45, kRed);
         textAt(p, 8, 3, modeText(mimic::modeBitText(modeBit)), Face::Tahoma7);
     }
-    target->setPicture(offBunVes_);
+    target->setPicture(offBunVes_, key);
 }
 
 void TMnemoForm::ZagBunker(int level, int material, bool feederRunning, TPicture* target) {
-    if (offBunZag_.isNull())
+    const TPicture::Key key{level, material, feederRunning, 0};
+    if (offBunZag_.isNull() || composed(target, key))
         return;
     const QColor colour = QColor::fromRgb(colours::material(material));
     const int h = mimic::fillHeight(level, 55);
@@ -133,11 +141,12 @@ void TMnemoForm::ZagBunker(int level, int material, bool feederRunning, TPicture
         else
             fillBox(p, 9, 60, 28, 62, kRed);
     }
-    target->setPicture(offBunZag_);
+    target->setPicture(offBunZag_, key);
 }
 
 void TMnemoForm::BigBunker(int level, bool modeBit, TPicture* target) {
-    if (offBigBun_.isNull())
+    const TPicture::Key key{level, modeBit, 0, 0};
+    if (offBigBun_.isNull() || composed(target, key))
         return;
     const int h = mimic::fillHeight(level, 60);
     {
@@ -149,7 +158,7 @@ void TMnemoForm::BigBunker(int level, bool modeBit, TPicture* target) {
         if (target == imgBigBun2 || target == imgBigBunDown)
             textAt(p, 30, 9, modeText(mimic::modeBitText(modeBit)), Face::Tahoma7);
     }
-    target->setPicture(offBigBun_);
+    target->setPicture(offBigBun_, key);
 }
 
 void TMnemoForm::MoveSkip(int position) {
@@ -173,7 +182,8 @@ constexpr FurnaceBunker kPech2[6] = {{209, 234, 3, 39, 211, 4},   {178, 203, 9, 
 } // namespace
 
 void TMnemoForm::MovePech1(std::uint8_t fillBits, std::uint8_t modeBits) {
-    if (offPech1_.isNull())
+    const TPicture::Key key{fillBits, modeBits, 0, 0};
+    if (offPech1_.isNull() || composed(imgBunPech1, key))
         return;
     {
         QPainter p(&offPech1_);
@@ -187,11 +197,12 @@ void TMnemoForm::MovePech1(std::uint8_t fillBits, std::uint8_t modeBits) {
             textAt(p, kPech1[k].textX, kPech1[k].textY,
                    modeText(mimic::modeBitText((modeBits >> k) & 1)), Face::SansSerif6);
     }
-    imgBunPech1->setPicture(offPech1_);
+    imgBunPech1->setPicture(offPech1_, key);
 }
 
 void TMnemoForm::MovePech2(std::uint8_t fillBits, std::uint8_t modeBits) {
-    if (offPech2_.isNull())
+    const TPicture::Key key{fillBits, modeBits, 0, 0};
+    if (offPech2_.isNull() || composed(imgBunPech2, key))
         return;
     {
         QPainter p(&offPech2_);
@@ -205,7 +216,7 @@ void TMnemoForm::MovePech2(std::uint8_t fillBits, std::uint8_t modeBits) {
             textAt(p, kPech2[k].textX, kPech2[k].textY,
                    modeText(mimic::modeBitText((modeBits >> k) & 1)), Face::SansSerif6);
     }
-    imgBunPech2->setPicture(offPech2_);
+    imgBunPech2->setPicture(offPech2_, key);
 }
 
 void TMnemoForm::MoveTachka1(int x, bool loaded, bool gateOpen, bool modeBit) {
@@ -218,7 +229,8 @@ void TMnemoForm::MoveTachka2(int x, bool loaded, bool gateOpen, bool modeBit) {
 
 // Both carts share one off-screen picture; only the strip they are copied onto differs.
 void TMnemoForm::drawCart(int x, bool loaded, bool gateOpen, bool modeBit, TPicture* target) {
-    if (offCart_.isNull())
+    const TPicture::Key key{x, loaded, gateOpen, modeBit};
+    if (offCart_.isNull() || composed(target, key))
         return;
     {
         QPainter p(&offCart_);
@@ -249,7 +261,7 @@ void TMnemoForm::drawCart(int x, bool loaded, bool gateOpen, bool modeBit, TPict
             fillBox(p, x + 28, 20, x + 39, 22, kRed);
         textAt(p, x + 22, 4, modeText(mimic::modeBitText(modeBit)), Face::SansSerif6);
     }
-    target->setPicture(offCart_);
+    target->setPicture(offCart_, key);
 }
 
 void TMnemoForm::TranspTimerTimer() {

@@ -198,14 +198,19 @@ void TMnemoForm::setLamp(TMyShape* lamp, bool on, bool fault) {
 
 void TMnemoForm::DrawTimerTimer() {
     const QDateTime now = clock_();
-    LblDate->setText(stationDate(now.date()));
-    // A long date text (a month name) takes a smaller size rather than losing its ends.
-    QFont dateFont = LblTime->font();
-    while (QFontMetrics(dateFont).horizontalAdvance(LblDate->text()) > LblDate->width() - 2 &&
-           dateFont.pointSize() > 6)
-        dateFont.setPointSize(dateFont.pointSize() - 1);
-    LblDate->setFont(dateFont);
-    LblTime->setText(longTime(now.time()));
+    const QString date = stationDate(now.date());
+    if (date != LblDate->text()) {
+        LblDate->setText(date);
+        // A long date text (a month name) takes a smaller size rather than losing its ends.
+        QFont dateFont = LblTime->font();
+        while (QFontMetrics(dateFont).horizontalAdvance(date) > LblDate->width() - 2 &&
+               dateFont.pointSize() > 6)
+            dateFont.setPointSize(dateFont.pointSize() - 1);
+        LblDate->setFont(dateFont);
+    }
+    const QString time = longTime(now.time());
+    if (time != LblTime->text())
+        LblTime->setText(time);
     DrawMnemo();
     // No image bits report a cart's load, gate or mode: the carts are drawn unloaded, with
     // the gate closed and mode bit 0, at the position the lamps show.

@@ -53,6 +53,10 @@ public:
 
     // The clock the date and time fields show; the system clock unless replaced.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Composes every picture every frame, as if nothing had been shown before (a frame that
+    // changes nothing otherwise composes and repaints nothing): the reference the quicker way
+    // is compared with.
+    void setFullRedraw(bool full) { fullRedraw_ = full; }
     bool timersActive() const;
     int cart1X() const { return cart1X_; }
     int cart2X() const { return cart2X_; }
@@ -99,6 +103,7 @@ private:
     // Refresh parts.
     void drawDoser(const plant::Doser& doser);
     void drawCart(int x, bool loaded, bool gateOpen, bool modeBit, TPicture* target);
+    bool composed(const TPicture* target, const std::array<int, 4>& key) const;
     void setMode(TValueField* field, int which);
     static void setLamp(TMyShape* lamp, bool on, bool fault);
 
@@ -119,6 +124,7 @@ private:
     bool transp1Running_ = false;
     bool transp2Running_ = false;
     bool beltPhase_ = false;
+    bool fullRedraw_ = false;
     int cart1X_ = 0;
     int cart2X_ = 0;
 
