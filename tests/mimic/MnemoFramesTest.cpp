@@ -137,7 +137,8 @@ void TestMnemoFrames::theScreenIsTheFullDrawingThroughARun() {
         settle();
         if (frame % 20 == 0) {
             const QImage screen = onScreen(shown.form.get());
-            const QImage drawing = full.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage drawing =
+                full.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(screen.size(), drawing.size());
             if (screen != drawing) {
                 screen.save(QDir::temp().filePath(QStringLiteral("mimic-screen.png")));

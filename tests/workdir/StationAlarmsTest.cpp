@@ -234,7 +234,8 @@ private slots:
                                   AlarmState::ClearedUnacknowledged, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(retained(sub), shown(*window), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(transitions(sub, "link"),
-                                  QStringList({"raise active-unack", "clear cleared-unack"}), 10000);
+                                  QStringList({"raise active-unack", "clear cleared-unack"}),
+                                  10000);
 
         // While the broker is away an alarm comes; once it is back the list is the window's.
         broker.stop();
