@@ -183,10 +183,10 @@ def check_alarm(driver, sim, display, station):
     sim.command(f"fault {FAULT} off")
     wait_for(f"alarm {FAULT} gone from the page once cleared", lambda: not any(
         a["id"] == FAULT for a in driver.execute_script(READ_PAGE)["alarms"]), 5)
-    events = driver.execute_script(READ_PAGE)["events"]
-    kinds = [e["kind"] for e in events if e["id"] == FAULT]
-    if not {"alarm", "acknowledgement", "clearing"} <= set(kinds):
-        fail(f"the event list lacks the alarm's lines: {events}")
+    # The event lines travel on a topic of their own, after the list: waited for.
+    kinds = lambda: {e["kind"] for e in driver.execute_script(READ_PAGE)["events"] if e["id"] == FAULT}
+    wait_for("the alarm's raise, acknowledgement and clearing lines in the page's events",
+             lambda: {"alarm", "acknowledgement", "clearing"} <= kinds(), 5)
     print("ok: cleared, it left the list; its event lines are in the page's events")
 
 
