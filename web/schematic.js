@@ -108,11 +108,11 @@ function updateDoser(d, s, t, colour) {
   level(d.fill, 237, 118, s.setpoint > 0 ? s.weight / full : 0);
   show(d.gateOpen, s.gateOpen);
   show(d.gateClosed, !s.gateOpen);
-  d.gateOpen.dataset.value = s.gateOpen;
+  setAttr(d.gateOpen, 'data-value', s.gateOpen);
   setAttr(d.dosing, 'fill', s.dosing ? LAMP_STATE : LAMP_OFF);
-  d.dosing.dataset.value = s.dosing;
+  setAttr(d.dosing, 'data-value', s.dosing);
   setAttr(d.loadCell, 'fill', s.loadCellFault ? LAMP_FAULT : LAMP_OFF);
-  d.loadCell.dataset.value = s.loadCellFault;
+  setAttr(d.loadCell, 'data-value', s.loadCellFault);
 }
 
 // A caption of one or two lines ("\n" between them), the first line's baseline at y.
@@ -187,7 +187,7 @@ function updateTransport(r, p, t) {
     const x = 250 + f * (384 - 250), y = 120 - f * (120 - 33);
     setAttr(r.skipCar, 'transform', `translate(${x.toFixed(1)} ${y.toFixed(1)}) rotate(-33)`);
   }
-  r.skipCar.dataset.position = pos;
+  setAttr(r.skipCar, 'data-position', pos);
   setText(r.skipMode, t.modes[p.skip.mode] ?? '');
   setAttr(r.skipDown, 'fill', p.skip.down ? LAMP_STATE : LAMP_OFF);
   setAttr(r.skipUp, 'fill', p.skip.up ? LAMP_STATE : LAMP_OFF);

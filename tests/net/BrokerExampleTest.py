@@ -47,12 +47,12 @@ def main(examples, web):
         end = time.monotonic() + 10
         while ("korvel/plant", "from the station") not in viewer.messages():
             if time.monotonic() > end:
-                fail(f"the viewer did not read the station's message: {viewer.received}")
+                fail(f"the viewer did not read the station's message: {viewer.messages()}")
             time.sleep(0.05)
         if any("forged" in payload for _, payload in viewer.messages()):
-            fail(f"a viewer's publication was taken: {viewer.received}")
-        if station.received:
-            fail(f"the station's account read what it may only write: {station.received}")
+            fail(f"a viewer's publication was taken: {viewer.messages()}")
+        if station.messages():
+            fail(f"the station's account read what it may only write: {station.messages()}")
         for client in (station, viewer, anonymous):
             client.stop()
         print("ok: the station writes, the viewer reads over WebSockets and is refused writing, "

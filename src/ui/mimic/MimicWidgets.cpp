@@ -10,7 +10,8 @@ namespace {
 // The smallest rectangle holding every pixel in which two pictures of one shape differ; empty
 // when they are the same.
 QRect changedRect(const QImage& a, const QImage& b) {
-    const auto rowBytes = std::size_t(a.width()) * std::size_t(a.depth() / 8);
+    const int bytes = a.depth() / 8;
+    const auto rowBytes = std::size_t(a.width()) * std::size_t(bytes);
     int top = -1, bottom = -1, left = a.width(), right = -1;
     for (int y = 0; y < a.height(); ++y) {
         const uchar* ra = a.constScanLine(y);
@@ -20,7 +21,6 @@ QRect changedRect(const QImage& a, const QImage& b) {
         if (top < 0)
             top = y;
         bottom = y;
-        const int bytes = a.depth() / 8;
         int x = 0;
         while (x < left && std::memcmp(ra + x * bytes, rb + x * bytes, std::size_t(bytes)) == 0)
             ++x;
