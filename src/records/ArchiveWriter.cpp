@@ -5,7 +5,11 @@
 ArchiveWriter::ArchiveWriter(const QString& workDir, MaxFiles maxArhDay,
                              FailureReport onWriteFailed, Clock clock)
     : DailyWriter(workDir, daily::kArchive, daily::archiveFields(), std::move(maxArhDay),
-                  std::move(onWriteFailed), std::move(clock), OnFailure::Drop) {}
+                  std::move(onWriteFailed), std::move(clock), OnFailure::Drop) {
+    // Two snapshots a second: one flush to the disk each, the count with the next one.
+    setCountWithNextRecord();
+    settleNewest();
+}
 
 void ArchiveWriter::Arhive(const ImageData& image) {
     const QDateTime moment = now();

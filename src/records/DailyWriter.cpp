@@ -46,6 +46,7 @@ bool DailyWriter::writeRun(const std::vector<const Record*>& run, QString* path)
     dbf::AppendOptions options;
     options.layout = &fields_;
     options.durable = durable_;
+    options.countFlushed = countFlushed_;
     options.updated = date;
     // At most two rounds: the second after something that was not this kind's table has
     // been moved aside and a fresh table started.
@@ -68,6 +69,16 @@ bool DailyWriter::writeRun(const std::vector<const Record*>& run, QString* path)
             return false;
     }
     return false;
+}
+
+void DailyWriter::settleNewest() {
+    QDate newest;
+    for (const QString& name : daily::listKind(workDir_, prefix_))
+        newest = std::max(newest, daily::dateOfName(name, prefix_));
+    if (!newest.isValid())
+        return;
+    std::lock_guard hold(tablesLock());
+    dbf::settledCount(daily::fileName(workDir_, prefix_, newest), fields_);
 }
 
 bool DailyWriter::setAside(const QString& path, Aside why) {

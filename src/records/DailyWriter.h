@@ -74,6 +74,13 @@ public:
     // was written survives a power cut; about 0.3 ms an append on a quiet machine. Only the
     // benchmark switches it off, to compare.
     void setDurable(bool durable) { durable_ = durable; }
+    // A busy kind flushes each record but leaves its count to ride on the next record's
+    // flush: one flush to the disk per record instead of two. A power cut then leaves at most
+    // the newest record uncounted, whole and followed by the end marker; the next append
+    // counts it, and so does settleNewest() when the station starts again.
+    void setCountWithNextRecord() { countFlushed_ = false; }
+    // Counts the record a power cut may have left uncounted in the kind's newest day table.
+    void settleNewest();
 
 protected:
     enum class OnFailure { Keep, Drop };
@@ -116,6 +123,7 @@ private:
     Clock clock_;
     OnFailure policy_;
     bool durable_ = true;
+    bool countFlushed_ = true;
     std::deque<Record> kept_;
     std::map<QDate, std::size_t> perDay_; // kept records by day
     Spill spill_;

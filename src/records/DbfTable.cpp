@@ -476,7 +476,7 @@ Outcome appendRecords(const QString& path, const std::vector<const std::vector<Q
         return Outcome::Failed;
     }
     if (!pwriteAll(fd.get(), record.constData(), record.size(), pos) ||
-        (options.durable && ::fdatasync(fd.get()) != 0)) {
+        (options.durable && options.countFlushed && ::fdatasync(fd.get()) != 0)) {
         const int e = errno;
         if (::ftruncate(fd.get(), fileSize) == 0 && oldTail > 0)
             pwriteAll(fd.get(), saved.constData(), oldTail, pos);
@@ -488,7 +488,7 @@ Outcome appendRecords(const QString& path, const std::vector<const std::vector<Q
     putDate(counted, options.updated);
     putLe32(counted + 3, quint32(count + added));
     if (!pwriteAll(fd.get(), counted, sizeof counted, 1) ||
-        (options.durable && ::fdatasync(fd.get()) != 0)) {
+        (options.durable && options.countFlushed && ::fdatasync(fd.get()) != 0)) {
         err = sysError(path, errno);
         return Outcome::Failed;
     }

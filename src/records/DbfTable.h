@@ -35,6 +35,10 @@ struct AppendOptions {
     const std::vector<DbfField>* layout = nullptr;
     // Flush the record and then the count to the disk, so a power cut keeps what was written.
     bool durable = false;
+    // With durable: the count is flushed as well (after the record), and not only with the
+    // next append's flush. A record flushed but not yet counted is whole and followed by the
+    // end marker, so a power cut leaves it for the next append or settledCount to count.
+    bool countFlushed = true;
     // The header's last-update date; a null date means today.
     QDate updated;
 };

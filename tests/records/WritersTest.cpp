@@ -6,6 +6,7 @@
 #include "JournalWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -356,6 +357,38 @@ TEST(ArchiveWriter, EighteenValuesWithSignedWeights) {
         EXPECT_EQ(recs[0].at("KOR" + n), std::to_string(cor[d]));
         EXPECT_EQ(recs[0].at("VES" + n), std::to_string(wgt[d]));
     }
+}
+
+// The archive flushes each record to the disk but lets its count ride on the next record's
+// flush. A power cut can so leave the newest record of the newest day flushed and whole but
+// uncounted: the next start counts it, before any new record is written.
+TEST(ArchiveWriter, TheRecordAPowerCutLeftUncountedIsCountedAtTheNextStart) {
+    QTemporaryDir dir;
+    TestClock clock{at(2010, 1, 4, 23, 59, 59), 1000};
+    {
+        ArchiveWriter archive(
+            dir.path(), [] { return 45; }, {}, clock.fn());
+        for (int i = 0; i < 3; ++i)
+            archive.Arhive(ImageData{});
+    }
+    const QString newest = dir.filePath("arh_2010_01_05.dbf");
+    ASSERT_EQ(records(newest).size(), 2u);
+    // The disk as a power cut leaves it: the record is there, its count is not.
+    {
+        QFile f(newest);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(4));
+        ASSERT_EQ(f.write(QByteArray("\x01\x00\x00\x00", 4)), 4);
+    }
+    ASSERT_EQ(records(newest).size(), 1u);
+
+    ArchiveWriter restarted(
+        dir.path(), [] { return 45; }, {}, clock.fn());
+    DbfReader r;
+    ASSERT_TRUE(r.open(newest, nullptr));
+    EXPECT_EQ(r.headerCount(), 2);
+    EXPECT_EQ(r.recordCount(), 2);
+    EXPECT_EQ(records(dir.filePath("arh_2010_01_04.dbf")).size(), 1u);
 }
 
 // ---- failures ----
