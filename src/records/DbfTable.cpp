@@ -476,7 +476,7 @@ Outcome appendRecords(const QString& path, const std::vector<const std::vector<Q
         return Outcome::Failed;
     }
     if (!pwriteAll(fd.get(), record.constData(), record.size(), pos) ||
-        (options.durable && options.countFlushed && ::fdatasync(fd.get()) != 0)) {
+        (options.durable && ::fdatasync(fd.get()) != 0)) {
         const int e = errno;
         if (::ftruncate(fd.get(), fileSize) == 0 && oldTail > 0)
             pwriteAll(fd.get(), saved.constData(), oldTail, pos);
@@ -530,24 +530,81 @@ bool DbfReader::open(const QString& path, QString* error) {
     return true;
 }
 
-bool DbfReader::openData(QByteArray data, QString* error) {
-    *this = DbfReader();
+bool DbfReader::takeLayout(const char* data, qint64 size, QString* error) {
     Layout layout;
     QString why;
-    if (!parseLayout(data.constData(), data.size(), &layout, &why)) {
+    if (!parseLayout(data, size, &layout, &why)) {
         if (error)
             *error = QStringLiteral("not a table (%1)").arg(why);
         return false;
     }
-    data_ = std::move(data);
     fields_ = std::move(layout.fields);
     offsets_ = std::move(layout.offsets);
     headerLength_ = layout.headerLength;
     recordLength_ = layout.recordLength;
     headerCount_ = layout.count;
     lastUpdate_ = layout.updated;
-    const qint64 present = (data_.size() - headerLength_) / recordLength_;
+    const qint64 present = (size - headerLength_) / recordLength_;
     count_ = int(std::min<qint64>({qint64(layout.count), present, qint64(INT_MAX)}));
+    return true;
+}
+
+bool DbfReader::openData(QByteArray data, QString* error) {
+    *this = DbfReader();
+    if (!takeLayout(data.constData(), data.size(), error))
+        return false;
+    data_ = std::move(data);
+    first_ = 0;
+    end_ = count_;
+    start_ = headerLength_;
+    return true;
+}
+
+bool DbfReader::scan(const QString& path, const Visit& visit, QString* error,
+                     qsizetype blockBytes) {
+    *this = DbfReader();
+    Fd fd(dbf::openRegular(path, error));
+    if (fd.get() < 0)
+        return false;
+    const auto failed = [&](const QString& message) {
+        if (error)
+            *error = message;
+        *this = DbfReader();
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return failed(sysError(path, errno));
+    // The header first, to learn its length, then the whole of it.
+    QByteArray header(std::min<qint64>(st.st_size, kHeaderSize + 1), '\0');
+    if (!preadAll(fd.get(), header.data(), header.size(), 0))
+        return failed(sysError(path, errno));
+    if (header.size() > kHeaderSize) {
+        const qint64 length = std::min<qint64>(le16(header.constData() + 8), st.st_size);
+        header.resize(std::max<qint64>(length, header.size()));
+        if (!preadAll(fd.get(), header.data(), header.size(), 0))
+            return failed(sysError(path, errno));
+    }
+    // The layout comes from the header, the record count from it and the file's size.
+    QString why;
+    if (!takeLayout(header.constData(), st.st_size, &why))
+        return failed(QStringLiteral("%1: %2").arg(path, why));
+    const int perBlock = int(std::clamp<qsizetype>(blockBytes / recordLength_, 1, INT_MAX));
+    int first = 0;
+    do { // an empty table is visited once, with no records
+        const int end = int(std::min<qint64>(qint64(first) + perBlock, count_));
+        data_.resize(qsizetype(end - first) * recordLength_);
+        if (!preadAll(fd.get(), data_.data(), data_.size(),
+                      qint64(headerLength_) + qint64(first) * recordLength_))
+            return failed(sysError(path, errno));
+        first_ = first;
+        end_ = end;
+        start_ = 0;
+        visit(*this, first, end);
+        first = end;
+    } while (first < count_);
+    data_.clear();
+    first_ = end_ = 0;
     return true;
 }
 
@@ -558,18 +615,21 @@ int DbfReader::fieldIndex(const char* name) const {
     return -1;
 }
 
+qsizetype DbfReader::at(int record) const {
+    return record < first_ || record >= end_ ? -1
+                                             : start_ + qsizetype(record - first_) * recordLength_;
+}
+
 bool DbfReader::deleted(int record) const {
-    if (record < 0 || record >= count_)
-        return false;
-    return data_[qsizetype(headerLength_) + qsizetype(record) * recordLength_] == '*';
+    const qsizetype i = at(record);
+    return i >= 0 && data_[i] == '*';
 }
 
 QByteArrayView DbfReader::raw(int record, int field) const {
-    if (record < 0 || record >= count_ || field < 0 || field >= int(fields_.size()))
+    const qsizetype i = at(record);
+    if (i < 0 || field < 0 || field >= int(fields_.size()))
         return {};
-    const qsizetype at =
-        qsizetype(headerLength_) + qsizetype(record) * recordLength_ + offsets_[field];
-    return QByteArrayView(data_.constData() + at, fields_[field].width);
+    return QByteArrayView(data_.constData() + i + offsets_[field], fields_[field].width);
 }
 
 QString DbfReader::text(int record, int field) const {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
 
 struct DbfField {
@@ -83,13 +84,22 @@ int openRegular(const QString& path, QString* error);
 QString dateText(const QDate& date);
 } // namespace dbf
 
-// Reading: the whole file is read at once; the record count comes from the header but the
-// reader never goes past the end of the file, and a short last record is ignored.
-// Fields are decoded only when asked for.
+// Reading: the whole file is read at once (open), or block by block (scan); the record count
+// comes from the header but the reader never goes past the end of the file, and a short last
+// record is ignored. Fields are decoded only when asked for.
 class DbfReader {
 public:
     // Returns false with a clear *error when the file is missing or is not a table.
     bool open(const QString& path, QString* error);
+    // Reads a table a block of records at a time, so that a day's table never sits in memory
+    // whole: visit(reader, first, end) is called for the records [first, end) in order (once
+    // with first == end == 0 for a table without records, so its fields can be checked), and
+    // the reader's accessors answer for those records only meanwhile (fields(), recordCount()
+    // and the header's values for the whole table). Returns false with a clear *error as
+    // open() does, also when reading fails part-way.
+    using Visit = std::function<void(const DbfReader&, int first, int end)>;
+    bool scan(const QString& path, const Visit& visit, QString* error,
+              qsizetype blockBytes = qsizetype(1) << 20);
     // The same for a table already in memory.
     bool openData(QByteArray data, QString* error);
 
@@ -110,7 +120,15 @@ public:
     QByteArrayView raw(int record, int field) const;
 
 private:
+    bool takeLayout(const char* data, qint64 size, QString* error);
+    // The byte in data_ where a record starts, or -1 outside the records held.
+    qsizetype at(int record) const;
+
     QByteArray data_;
+    // data_ holds the records [first_, end_), the first of them from byte start_.
+    int first_ = 0;
+    int end_ = 0;
+    qsizetype start_ = 0;
     std::vector<DbfField> fields_;
     std::vector<int> offsets_;
     int headerLength_ = 0;

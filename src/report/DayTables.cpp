@@ -31,45 +31,56 @@ namespace {
 
 bool readTable(const QString& path, const QStringList& names, const MainTexts& texts,
                report::MemTable* out, QString* error) {
+    std::vector<int> cols;
+    QString missing;
+    report::MemTable table;
+    table.fields = names;
+    // The table is read a block at a time; its fields are looked up with the first block.
+    const auto visit = [&](const DbfReader& reader, int first, int end) {
+        if (first == 0) {
+            for (const QString& name : names) {
+                cols.push_back(reader.fieldIndex(name.toLatin1().constData()));
+                if (cols.back() < 0) {
+                    missing = name;
+                    return;
+                }
+            }
+            table.rows.reserve(size_t(reader.recordCount()));
+        }
+        if (!missing.isEmpty())
+            return;
+        for (int r = first; r < end; ++r) {
+            if (reader.deleted(r))
+                continue;
+            QStringList row;
+            row.reserve(names.size());
+            for (int col : cols) {
+                switch (reader.fields()[size_t(col)].type) {
+                case 'N':
+                    row << QString::number(reader.number(r, col));
+                    break;
+                case 'D': {
+                    const QDate d = reader.date(r, col);
+                    row << (d.isValid() ? dateText(d) : QString());
+                    break;
+                }
+                default:
+                    row << reader.text(r, col);
+                }
+            }
+            table.rows.push_back(std::move(row));
+        }
+    };
     DbfReader reader;
-    if (!reader.open(path, nullptr)) {
+    if (!reader.scan(path, visit, nullptr)) {
         if (error)
             *error = unreadableMessage(path, texts);
         return false;
     }
-    std::vector<int> cols;
-    for (const QString& name : names) {
-        const int col = reader.fieldIndex(name.toLatin1().constData());
-        if (col < 0) {
-            if (error)
-                *error = missingFieldMessage(path, name, texts);
-            return false;
-        }
-        cols.push_back(col);
-    }
-    report::MemTable table;
-    table.fields = names;
-    table.rows.reserve(size_t(reader.recordCount()));
-    for (int r = 0; r < reader.recordCount(); ++r) {
-        if (reader.deleted(r))
-            continue;
-        QStringList row;
-        row.reserve(names.size());
-        for (int col : cols) {
-            switch (reader.fields()[size_t(col)].type) {
-            case 'N':
-                row << QString::number(reader.number(r, col));
-                break;
-            case 'D': {
-                const QDate d = reader.date(r, col);
-                row << (d.isValid() ? dateText(d) : QString());
-                break;
-            }
-            default:
-                row << reader.text(r, col);
-            }
-        }
-        table.rows.push_back(std::move(row));
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = missingFieldMessage(path, missing, texts);
+        return false;
     }
     *out = std::move(table);
     return true;

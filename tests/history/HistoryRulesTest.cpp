@@ -193,3 +193,93 @@ TEST_F(HistoryArchive, RejectsBadDoserMissingFileAndForeignTable) {
     EXPECT_FALSE(loadHistoryDay(junk.fileName(), 1, MainTexts::defaults(), &day, &error));
     EXPECT_EQ(error.toStdString(), "Файл повреждён, это не таблица: junk.dbf");
 }
+
+// A day thinned out for a drawing of known width keeps every record's time and, of each run
+// of records that falls on one column, the first and last point and each curve's lowest and
+// highest: a one-record peak is never lost, and every point kept is a real record's.
+TEST(HistoryThinning, KeepsEachColumnsExtremesOfEveryCurve) {
+    QTemporaryDir dir;
+    const QString path = daily::fileName(dir.path(), daily::kArchive, QDate(2010, 1, 5));
+    QString error;
+    ASSERT_TRUE(dbf::create(path, daily::archiveFields(), &error)) << error.toStdString();
+    constexpr int kRecords = 2000;
+    constexpr int kDeleted = 7;
+    constexpr int kColumns = 50;
+    std::vector<std::vector<QString>> rows;
+    quint32 noise = 12345;
+    for (int r = 0; r < kRecords; ++r) {
+        std::vector<QString> v{QStringLiteral("%1:%2:%3")
+                                   .arg(r / 3600, 2, 10, QLatin1Char('0'))
+                                   .arg(r / 60 % 60, 2, 10, QLatin1Char('0'))
+                                   .arg(r % 60, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("20100105")};
+        for (int n = 1; n <= 6; ++n) {
+            noise = noise * 1103515245u + 12345u;
+            v.push_back(QString::number(1000 + r / 300 * 10));          // steps
+            v.push_back(QString::number(2000 + int(noise >> 16) % 97)); // noise
+            v.push_back(QString::number(r == 1234 ? 99999 : r % 170));  // saw with one peak
+        }
+        rows.push_back(std::move(v));
+    }
+    std::vector<const std::vector<QString>*> all;
+    for (const auto& v : rows)
+        all.push_back(&v);
+    ASSERT_EQ(dbf::appendRecords(path, all, &error), dbf::Outcome::Written) << error.toStdString();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        const int headerLength = quint8(head[8]) | quint8(head[9]) << 8;
+        const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+        ASSERT_TRUE(f.seek(headerLength + qint64(kDeleted) * recordLength));
+        ASSERT_EQ(f.write("*", 1), 1);
+    }
+
+    HistoryDay full, thin;
+    ASSERT_TRUE(loadHistoryDay(path, 2, MainTexts::defaults(), &full, &error));
+    ASSERT_TRUE(loadHistoryDay(path, 2, MainTexts::defaults(), &thin, &error, kColumns));
+    ASSERT_EQ(full.size(), kRecords - 1);
+    ASSERT_EQ(full.keys.size(), kRecords - 1);
+    ASSERT_EQ(thin.size(), full.size());
+    EXPECT_EQ(thin.times, full.times);
+    EXPECT_LE(thin.keys.size(), 8 * kColumns);
+    EXPECT_GT(thin.keys.size(), 2 * kColumns);
+    ASSERT_FALSE(thin.keys.isEmpty());
+    EXPECT_EQ(thin.keys.front(), 0);
+    EXPECT_EQ(thin.keys.back(), full.size() - 1);
+    EXPECT_TRUE(thin.ves.contains(99999));
+
+    // The column of an ordinal, by the record it was read from.
+    const auto columnOf = [](int ordinal) {
+        const int record = ordinal < kDeleted ? ordinal : ordinal + 1;
+        return record * kColumns / kRecords;
+    };
+    const QList<double>* curves[2][3] = {{&full.zad, &full.kor, &full.ves},
+                                         {&thin.zad, &thin.kor, &thin.ves}};
+    struct Extent {
+        double low = 1e300, high = -1e300;
+    };
+    Extent extents[2][kColumns][3];
+    for (int which = 0; which < 2; ++which) {
+        const HistoryDay& d = which ? thin : full;
+        for (int i = 0; i < d.keys.size(); ++i) {
+            if (i > 0) {
+                ASSERT_LT(d.keys[i - 1], d.keys[i]);
+            }
+            const int key = int(d.keys[i]);
+            for (int c = 0; c < 3; ++c) {
+                const double value = (*curves[which][c])[i];
+                EXPECT_EQ(value, (*curves[0][c])[key]) << "a point of no record";
+                Extent& e = extents[which][columnOf(key)][c];
+                e.low = std::min(e.low, value);
+                e.high = std::max(e.high, value);
+            }
+        }
+    }
+    for (int col = 0; col < kColumns; ++col)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << "column " << col << ", curve " << c);
+            EXPECT_EQ(extents[1][col][c].low, extents[0][col][c].low);
+            EXPECT_EQ(extents[1][col][c].high, extents[0][col][c].high);
+        }
+}

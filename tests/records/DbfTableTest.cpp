@@ -247,6 +247,71 @@ TEST(DbfReader, ToleratesCountBeyondTheFileAndAShortLastRecord) {
     EXPECT_EQ(r.number(0, 99), 0);
 }
 
+// A table read a block at a time reads as it does whole, whatever the block's size: every
+// record once, in order, deleted ones marked, a count beyond the file and a record cut short
+// ignored; an empty table is visited once, so that its fields can be looked at.
+TEST(DbfReader, ScanReadsBlockByBlockWhatOpenReads) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("j.dbf");
+    ASSERT_TRUE(dbf::create(path, daily::journalFields(), nullptr));
+    {
+        DbfReader r;
+        std::vector<std::pair<int, int>> visits;
+        ASSERT_TRUE(r.scan(
+            path,
+            [&](const DbfReader& t, int first, int end) {
+                visits.push_back({first, end});
+                EXPECT_EQ(t.fieldIndex("REC_STR"), 2);
+            },
+            nullptr));
+        EXPECT_EQ(visits, (std::vector<std::pair<int, int>>{{0, 0}}));
+    }
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(dbf::append(path,
+                                {"12:00:0" + QString::number(i), "20100101",
+                                 "событие " + QString::number(i), QString::number(i)},
+                                nullptr));
+    QByteArray bytes = readAll(path);
+    const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+    const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
+    bytes[headerLength + 4 * recordLength] = '*'; // the fifth is deleted
+    bytes.chop(1);
+    bytes += QByteArray(20, ' '); // a record cut short
+    bytes[4] = char(40);          // and a count beyond the file
+    writeAll(path, bytes);
+
+    DbfReader whole;
+    ASSERT_TRUE(whole.open(path, nullptr));
+    ASSERT_EQ(whole.recordCount(), 10);
+    for (const qsizetype block : {qsizetype(1), qsizetype(3) * recordLength - 1,
+                                  qsizetype(4) * recordLength, qsizetype(1) << 20}) {
+        SCOPED_TRACE(block);
+        DbfReader r;
+        int next = 0;
+        QString error;
+        ASSERT_TRUE(r.scan(
+            path,
+            [&](const DbfReader& t, int first, int end) {
+                EXPECT_EQ(first, next);
+                EXPECT_GT(end, first);
+                EXPECT_EQ(t.recordCount(), 10);
+                EXPECT_EQ(t.headerCount(), 40);
+                EXPECT_TRUE(t.raw(first - 1, 0).isEmpty()) << "a record of another block";
+                EXPECT_TRUE(t.raw(end, 0).isEmpty());
+                for (int rec = first; rec < end; ++rec) {
+                    EXPECT_EQ(t.deleted(rec), rec == 4);
+                    EXPECT_EQ(t.text(rec, 2), whole.text(rec, 2));
+                    EXPECT_EQ(t.number(rec, 3), rec);
+                    EXPECT_EQ(t.date(rec, 1), QDate(2010, 1, 1));
+                }
+                next = end;
+            },
+            &error, block))
+            << error.toStdString();
+        EXPECT_EQ(next, 10);
+    }
+}
+
 TEST(DbfReader, RejectsWhatIsNotATable) {
     QByteArray good;
     {
@@ -274,6 +339,7 @@ TEST(DbfReader, RejectsWhatIsNotATable) {
         {"field wider than the record", with(32 + 2 * 32 + 16, char(0xF0))},
         {"field of width zero", with(32 + 16, 0)},
     };
+    QTemporaryDir files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DbfReader r;
@@ -281,6 +347,16 @@ TEST(DbfReader, RejectsWhatIsNotATable) {
         EXPECT_FALSE(r.openData(c.bytes, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(r.recordCount(), 0);
+        EXPECT_TRUE(r.fields().empty());
+        // Read block by block, the same file is refused before anything is visited.
+        const QString path = files.filePath("t.dbf");
+        writeAll(path, c.bytes);
+        error.clear();
+        bool visited = false;
+        EXPECT_FALSE(r.scan(
+            path, [&](const DbfReader&, int, int) { visited = true; }, &error));
+        EXPECT_FALSE(visited);
+        EXPECT_TRUE(error.contains("t.dbf")) << error.toStdString();
         EXPECT_TRUE(r.fields().empty());
     }
     DbfReader r;

@@ -46,9 +46,14 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
         return fail(kHistoryExportMissingDay, message,
                     history::missingFileMessage(texts.labName, date, main.lngAbsent, locale));
 
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(texts.HistoryForm);
+    // The day is thinned out to twice the page's resolution: every peak stays on paper.
     auto day = std::make_shared<HistoryDay>();
     QString error;
-    if (!loadHistoryDay(path, doser, main, day.get(), &error))
+    if (!loadHistoryDay(path, doser, main, day.get(), &error, 2 * printedChartWidth(printer)))
         return fail(kHistoryExportUnreadable, message, error);
 
     HistoryChart chart;
@@ -59,11 +64,7 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
 
     if (!report::checkWritable(pdfPath, main, &error))
         return fail(kHistoryExportWriteFailed, message, error);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(texts.HistoryForm);
     if (!printHistoryChart(&chart, &printer,
                            HistoryFooter::make(texts, QDateTime::currentDateTime()), main, &error))
         return fail(kHistoryExportWriteFailed, message, error);

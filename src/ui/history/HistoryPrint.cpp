@@ -9,6 +9,7 @@
 #include "StationReports.h"
 
 #include <QPrinter>
+#include <cmath>
 
 namespace {
 // The chart is laid out on an area twice the print rectangle's width and height.
@@ -31,6 +32,15 @@ void drawFooter(QPainter* painter, const QRect& chart, int pageHeight,
 
 HistoryFooter HistoryFooter::make(const HistoryTexts& texts, const QDateTime& when) {
     return {views::printedText(texts.lngPrinted, when), report::pageText(texts.lngPageOf, 1, 1)};
+}
+
+int printedChartWidth(const QPrinter& printer) {
+    QPageLayout page = printer.pageLayout();
+    page.setOrientation(QPageLayout::Landscape);
+    const int dpi = printer.resolution() > 0 ? printer.resolution() : 96;
+    const QRect paint = page.paintRectPixels(dpi);
+    const QRect target = history::printRect(paint.width(), paint.height());
+    return std::max(1, static_cast<int>(std::lround(target.width() * 96.0 / dpi * kFineLayout)));
 }
 
 bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFooter& footer,

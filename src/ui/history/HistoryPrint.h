@@ -17,6 +17,10 @@ struct HistoryFooter {
     static HistoryFooter make(const HistoryTexts& texts, const QDateTime& when);
 };
 
+// The chart's width, in pixels of the area it is laid out on, when printed on this printer's
+// page: a day drawn there needs no finer detail than that.
+int printedChartWidth(const QPrinter& printer);
+
 // Switches the printer to landscape, prints one page and restores the printer's
 // orientation in every case. On failure the job is aborted and *error says why, in texts.
 bool printHistoryChart(HistoryChart* chart, QPrinter* printer, const HistoryFooter& footer,
