@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <deque>
 
 namespace report {
 
@@ -76,8 +78,50 @@ double wrappedHeight(const QString& text, const Font& font, double width) {
         .height();
 }
 
+namespace {
+// The fonts of a page as the device draws them, each made and measured once: a page holds
+// hundreds of cells in two or three fonts, most of them with texts that recur (dates, doser
+// numbers, modes).
+class PageFonts {
+public:
+    explicit PageFonts(const QPaintDevice* device) : device_(device) {}
+
+    struct Entry {
+        Font font;
+        QFont device;
+        QFontMetricsF metrics;
+        double line; // the height of a line, in report units
+        QHash<QString, double> widths;
+    };
+    Entry& of(const Font& font) {
+        for (Entry& e : entries_)
+            if (e.font == font)
+                return e;
+        // The font is made for the device's resolution at the size that the painter's scale
+        // (report units to the device) brings to the right size: measured on the device, its
+        // lengths are report units.
+        const QFont f = deviceFont(font, device_);
+        const QFontMetricsF metrics(f, const_cast<QPaintDevice*>(device_));
+        entries_.push_back({font, f, metrics, metrics.height(), {}});
+        return entries_.back();
+    }
+    // The text's width in report units.
+    double width(Entry& e, const QString& text) {
+        auto it = e.widths.constFind(text);
+        if (it == e.widths.constEnd())
+            it = e.widths.insert(text, e.metrics.horizontalAdvance(text));
+        return *it;
+    }
+
+private:
+    const QPaintDevice* device_;
+    std::deque<Entry> entries_;
+};
+} // namespace
+
 void paintPage(QPainter& p, const Page& page, int highlight) {
     p.save();
+    PageFonts fonts(p.device());
     for (size_t i = 0; i < page.items.size(); ++i) {
         const Item& item = page.items[i];
         if (item.fill.isValid())
@@ -90,18 +134,26 @@ void paintPage(QPainter& p, const Page& page, int highlight) {
         }
         if (!item.text.isEmpty()) {
             p.setPen(item.color);
-            const QFont font = deviceFont(item.font, p.device());
-            p.setFont(font);
+            PageFonts::Entry& font = fonts.of(item.font);
+            p.setFont(font.device);
             // A cell tall enough for two lines wraps its text (the headings); other cells keep
             // one line. The text may reach a few units past the cell, as screen fonts are a
             // little wider than the ones the layout was made with, and is cut off after that.
-            const double line = QFontMetricsF(font, p.device()).height() * 96.0 /
-                                (p.device() ? p.device()->logicalDpiY() : 96);
             int flags = alignment(item);
-            if (item.rect.height() >= 2 * line)
+            const bool wraps = item.rect.height() >= 2 * font.line;
+            if (wraps)
                 flags = (flags & ~Qt::TextSingleLine) | Qt::TextWordWrap;
+            const QRectF clip = item.rect.adjusted(-4, 0, 4, 0);
+            // A line that fits the cell needs no cutting off: most cells draw without
+            // changing the clip, which a PDF page would otherwise repeat for every cell.
+            const bool fits = !wraps && font.line <= item.rect.height() &&
+                              fonts.width(font, item.text) <= item.rect.width();
+            if (fits) {
+                p.drawText(item.rect, flags | Qt::TextDontClip, item.text);
+                continue;
+            }
             p.save();
-            p.setClipRect(item.rect.adjusted(-4, 0, 4, 0), Qt::IntersectClip);
+            p.setClipRect(clip, Qt::IntersectClip);
             p.drawText(item.rect, flags | Qt::TextDontClip, item.text);
             p.restore();
         }
