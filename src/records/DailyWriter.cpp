@@ -51,10 +51,13 @@ bool DailyWriter::writeRun(const std::vector<const Record*>& run, QString* path)
     // At most two rounds: the second after something that was not this kind's table has
     // been moved aside and a fresh table started.
     for (int round = 0; round < 2; ++round) {
-        if (dbf::entryAt(*path) == dbf::Entry::Other && !setAside(*path, Aside::NotAFile))
+        // One look at what stands at the path: a table there is appended to at once.
+        const dbf::Entry entry = dbf::entryAt(*path);
+        if (entry == dbf::Entry::Other && !setAside(*path, Aside::NotAFile))
             return false;
         QString error;
-        if (daily::ensureTable(workDir_, prefix_, fields_, date, maxFiles_, &error).isEmpty()) {
+        if (entry != dbf::Entry::RegularFile &&
+            daily::ensureTable(workDir_, prefix_, fields_, date, maxFiles_, &error).isEmpty()) {
             lastError_ = error;
             return false;
         }
