@@ -83,20 +83,12 @@ bool loadHistoryDay(const QString& path, int doser, const MainTexts& texts, Hist
         return false;
     }
     const QByteArray n = QByteArray::number(doser);
-    const QByteArray names[] = {"TIME", "ZAD" + n, "KOR" + n, "VES" + n};
-    int field[4] = {-1, -1, -1, -1};
-    QString missing;
     Run run;
     int runOf = 0; // the run the records being read belong to
-    // The table is read a block at a time; its layout is checked with the first block.
-    const auto visit = [&](const DbfReader& reader, int first, int end) {
+    const auto visit = [&](const DbfReader& reader, int first, int end,
+                           const std::vector<int>& field) {
+        const int count = reader.recordCount();
         if (first == 0) {
-            for (int i = 0; i < 4 && missing.isEmpty(); ++i)
-                if ((field[i] = reader.fieldIndex(names[i].constData())) < 0)
-                    missing = QString::fromLatin1(names[i]);
-            if (!missing.isEmpty())
-                return;
-            const int count = reader.recordCount();
             day->timeWidth = reader.fields()[field[0]].width;
             day->times.reserve(static_cast<qsizetype>(count) * day->timeWidth);
             if (columns <= 0) {
@@ -106,9 +98,6 @@ bool loadHistoryDay(const QString& path, int doser, const MainTexts& texts, Hist
                 day->ves.reserve(count);
             }
         }
-        if (!missing.isEmpty())
-            return;
-        const int count = reader.recordCount();
         for (int r = first; r < end; ++r) {
             if (reader.deleted(r))
                 continue;
@@ -133,17 +122,8 @@ bool loadHistoryDay(const QString& path, int doser, const MainTexts& texts, Hist
             run.add(p);
         }
     };
-    DbfReader reader;
-    if (!reader.scan(path, visit, nullptr)) {
+    if (!views::scanTable(path, {"TIME", "ZAD" + n, "KOR" + n, "VES" + n}, texts, visit, error)) {
         *day = HistoryDay();
-        if (error)
-            *error = views::unreadableMessage(path, texts);
-        return false;
-    }
-    if (!missing.isEmpty()) {
-        *day = HistoryDay();
-        if (error)
-            *error = views::missingFieldMessage(path, missing, texts);
         return false;
     }
     run.flush(day);

@@ -27,33 +27,53 @@ QString missingFieldMessage(const QString& path, const QString& field, const Mai
            QFileInfo(path).fileName();
 }
 
-namespace {
-
-bool readTable(const QString& path, const QStringList& names, const MainTexts& texts,
-               report::MemTable* out, QString* error) {
-    std::vector<int> cols;
+bool scanTable(const QString& path, const std::vector<QByteArray>& names, const MainTexts& texts,
+               const TableVisit& visit, QString* error) {
+    std::vector<int> columns;
     QString missing;
-    report::MemTable table;
-    table.fields = names;
-    // The table is read a block at a time; its fields are looked up with the first block.
-    const auto visit = [&](const DbfReader& reader, int first, int end) {
+    const auto block = [&](const DbfReader& reader, int first, int end) {
         if (first == 0) {
-            for (const QString& name : names) {
-                cols.push_back(reader.fieldIndex(name.toLatin1().constData()));
-                if (cols.back() < 0) {
-                    missing = name;
+            for (const QByteArray& name : names) {
+                columns.push_back(reader.fieldIndex(name.constData()));
+                if (columns.back() < 0) {
+                    missing = QString::fromLatin1(name);
                     return;
                 }
             }
-            table.rows.reserve(size_t(reader.recordCount()));
         }
-        if (!missing.isEmpty())
-            return;
+        if (missing.isEmpty())
+            visit(reader, first, end, columns);
+    };
+    DbfReader reader;
+    if (!reader.scan(path, block, nullptr)) {
+        if (error)
+            *error = unreadableMessage(path, texts);
+        return false;
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = missingFieldMessage(path, missing, texts);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool readTable(const QString& path, const std::vector<QByteArray>& names, const MainTexts& texts,
+               report::MemTable* out, QString* error) {
+    report::MemTable table;
+    for (const QByteArray& name : names)
+        table.fields << QString::fromLatin1(name);
+    const auto visit = [&](const DbfReader& reader, int first, int end,
+                           const std::vector<int>& cols) {
+        if (first == 0)
+            table.rows.reserve(size_t(reader.recordCount()));
         for (int r = first; r < end; ++r) {
             if (reader.deleted(r))
                 continue;
             QStringList row;
-            row.reserve(names.size());
+            row.reserve(qsizetype(cols.size()));
             for (int col : cols) {
                 switch (reader.fields()[size_t(col)].type) {
                 case 'N':
@@ -71,17 +91,8 @@ bool readTable(const QString& path, const QStringList& names, const MainTexts& t
             table.rows.push_back(std::move(row));
         }
     };
-    DbfReader reader;
-    if (!reader.scan(path, visit, nullptr)) {
-        if (error)
-            *error = unreadableMessage(path, texts);
+    if (!scanTable(path, names, texts, visit, error))
         return false;
-    }
-    if (!missing.isEmpty()) {
-        if (error)
-            *error = missingFieldMessage(path, missing, texts);
-        return false;
-    }
     *out = std::move(table);
     return true;
 }
@@ -90,14 +101,14 @@ bool readTable(const QString& path, const QStringList& names, const MainTexts& t
 
 bool readDosing(const QString& path, const MainTexts& texts, report::MemTable* out,
                 QString* error) {
-    static const QStringList names = {"TIME",     "DAT",     "HOUR", "MIN",    "DOZATOR",
-                                      "SKOR_ZAD", "COD_MAT", "VES",  "REG_DOZ"};
+    static const std::vector<QByteArray> names = {
+        "TIME", "DAT", "HOUR", "MIN", "DOZATOR", "SKOR_ZAD", "COD_MAT", "VES", "REG_DOZ"};
     return readTable(path, names, texts, out, error);
 }
 
 bool readJournal(const QString& path, const MainTexts& texts, report::MemTable* out,
                  QString* error) {
-    static const QStringList names = {"TIME", "DAT", "REC_STR", "CODZ"};
+    static const std::vector<QByteArray> names = {"TIME", "DAT", "REC_STR", "CODZ"};
     return readTable(path, names, texts, out, error);
 }
 

@@ -4,9 +4,13 @@
 #include "ReportBuilder.h"
 #include "TimeWindow.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <vector>
+
+class DbfReader;
 
 struct MainTexts;
 
@@ -21,6 +25,15 @@ QString dateText(const QDate& date);
 QString unreadableMessage(const QString& path, const MainTexts& texts);
 // A table that lacks a field the view reads.
 QString missingFieldMessage(const QString& path, const QString& field, const MainTexts& texts);
+
+// Reads a day's table a block of records at a time: the fields named are looked up first, and
+// visit(reader, first, end, columns) then sees the records [first, end) of each block in order
+// (once with none for a table without records), columns[i] being the index of names[i]. False,
+// with one of the two messages above in *error, when the table cannot be read or lacks a field.
+using TableVisit = std::function<void(const DbfReader& reader, int first, int end,
+                                      const std::vector<int>& columns)>;
+bool scanTable(const QString& path, const std::vector<QByteArray>& names, const MainTexts& texts,
+               const TableVisit& visit, QString* error);
 
 // TIME, DAT, HOUR, MIN, DOZATOR, SKOR_ZAD, COD_MAT, VES, REG_DOZ of every record that is not
 // marked deleted, in record order; DAT as dateText, numbers as decimal text.
