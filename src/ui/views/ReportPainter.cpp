@@ -101,7 +101,7 @@ public:
         // (report units to the device) brings to the right size: measured on the device, its
         // lengths are report units.
         const QFont f = deviceFont(font, device_);
-        const QFontMetricsF metrics(f, const_cast<QPaintDevice*>(device_));
+        const QFontMetricsF metrics(f, device_);
         entries_.push_back({font, f, metrics, metrics.height(), {}});
         return entries_.back();
     }
@@ -143,7 +143,6 @@ void paintPage(QPainter& p, const Page& page, int highlight) {
             const bool wraps = item.rect.height() >= 2 * font.line;
             if (wraps)
                 flags = (flags & ~Qt::TextSingleLine) | Qt::TextWordWrap;
-            const QRectF clip = item.rect.adjusted(-4, 0, 4, 0);
             // A line that fits the cell needs no cutting off: most cells draw without
             // changing the clip, which a PDF page would otherwise repeat for every cell.
             const bool fits = !wraps && font.line <= item.rect.height() &&
@@ -153,7 +152,7 @@ void paintPage(QPainter& p, const Page& page, int highlight) {
                 continue;
             }
             p.save();
-            p.setClipRect(clip, Qt::IntersectClip);
+            p.setClipRect(item.rect.adjusted(-4, 0, 4, 0), Qt::IntersectClip);
             p.drawText(item.rect, flags | Qt::TextDontClip, item.text);
             p.restore();
         }
