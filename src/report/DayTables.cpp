@@ -137,15 +137,17 @@ std::vector<ShiftPart> shiftParts(int shift) {
 }
 
 ShiftResult collectShift(const QString& workDir, const QDate& date, int shift,
-                         const MainTexts& texts, report::MemTable* out, QString* error) {
+                         const MainTexts& texts, report::MemTable* out, QString* error,
+                         DayTable dayTable) {
     const QString dayFile = daily::fileName(workDir, daily::kDosing, date);
-    if (!QFileInfo(dayFile).isFile())
+    if (dayTable == DayTable::Required && !QFileInfo(dayFile).isFile())
         return ShiftResult::MissingDay;
     report::MemTable all;
     bool first = true;
     for (const ShiftPart& part : shiftParts(shift)) {
         const QString path = daily::fileName(workDir, daily::kDosing, date.addDays(part.dayOffset));
-        if (part.dayOffset != 0 && !QFileInfo(path).isFile())
+        if ((part.dayOffset != 0 || dayTable == DayTable::MayBeMissing) &&
+            !QFileInfo(path).isFile())
             continue;
         report::MemTable day;
         if (!readDosing(path, texts, &day, error))

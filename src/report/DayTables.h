@@ -55,11 +55,16 @@ struct ShiftPart {
 std::vector<ShiftPart> shiftParts(int shift);
 
 enum class ShiftResult { Ok, MissingDay, ReadError };
+// Whether the chosen day's table must exist: for a report it must; for the shift under way it
+// may not exist yet (the night shift from 22:00 belongs to the day after, whose table begins
+// at midnight; a day's table begins with its first dose), and holds no dose of it then.
+enum class DayTable { Required, MayBeMissing };
 
 // Copies the shift's dosing records of the working folder into memory, ordered by COD_MAT
-// ascending (records of one code keep their order). The chosen day's table must exist; a
-// missing table of the day before is no error. Nothing is written to disk.
+// ascending (records of one code keep their order). The chosen day's table must exist unless
+// told otherwise; a missing table of the day before is no error. Nothing is written to disk.
 ShiftResult collectShift(const QString& workDir, const QDate& date, int shift,
-                         const MainTexts& texts, report::MemTable* out, QString* error);
+                         const MainTexts& texts, report::MemTable* out, QString* error,
+                         DayTable dayTable = DayTable::Required);
 
 } // namespace views

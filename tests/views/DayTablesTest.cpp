@@ -60,11 +60,13 @@ protected:
     const QDate before{2010, 3, 4};
     QTemporaryDir dir;
 
-    QStringList times(int shift, ShiftResult expected = ShiftResult::Ok) {
+    QStringList times(int shift, ShiftResult expected = ShiftResult::Ok,
+                      DayTable dayTable = DayTable::Required) {
         report::MemTable t;
         QString error;
-        EXPECT_EQ(collectShift(dir.path(), day, shift, MainTexts::defaults(), &t, &error),
-                  expected);
+        EXPECT_EQ(
+            collectShift(dir.path(), day, shift, MainTexts::defaults(), &t, &error, dayTable),
+            expected);
         QStringList out;
         for (int r = 0; r < int(t.rows.size()); ++r)
             out << t.value(r, "DAT").left(2) + " " + t.value(r, "TIME");
@@ -95,6 +97,9 @@ TEST_F(ShiftRecords, ShiftWindowsTakeBothEnds) {
 TEST_F(ShiftRecords, MissingDayIsReportedAndMissingDayBeforeIsNot) {
     writeDosing(dir.path(), before, {{"23:00:00", "02", 1}});
     EXPECT_EQ(times(0, ShiftResult::MissingDay), QStringList());
+    // The night shift under way before midnight: its day has no table yet, its evening counts.
+    EXPECT_EQ(times(0, ShiftResult::Ok, DayTable::MayBeMissing), (QStringList{"04 23:00:00"}));
+    EXPECT_EQ(times(1, ShiftResult::Ok, DayTable::MayBeMissing), QStringList());
     writeDosing(dir.path(), day.addDays(1), {{"01:00:00", "02", 1}});
     QDir(dir.path())
         .remove(QFileInfo(daily::fileName(dir.path(), daily::kDosing, before)).fileName());
