@@ -77,6 +77,13 @@ std::vector<int> AlarmStates::acknowledgeAll(const QDateTime& when, const QStrin
 void AlarmStates::tell(const AlarmEntry& after, AlarmTransition transition) const {
     if (observer_)
         observer_(after, transition, listLocked());
+    if (changeListener_)
+        changeListener_();
+}
+
+void AlarmStates::setChangeListener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    changeListener_ = std::move(listener);
 }
 
 std::vector<AlarmEntry> AlarmStates::list() const {

@@ -71,12 +71,17 @@ public:
     using Observer = std::function<void(const AlarmEntry& after, AlarmTransition transition,
                                         const std::vector<AlarmEntry>& notNormal)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
+    // Told, after the observer, that some state changed (a window wakes its blink on it). It
+    // may be set and cleared at any time, from either thread; it must not call back into the
+    // states.
+    void setChangeListener(std::function<void()> listener);
 
 private:
     std::vector<AlarmEntry> listLocked() const;
     void tell(const AlarmEntry& after, AlarmTransition transition) const;
 
     Observer observer_;
+    std::function<void()> changeListener_;
     mutable std::mutex mutex_;
     std::array<AlarmEntry, kCount> entries_;
     std::uint64_t arrivals_ = 0;

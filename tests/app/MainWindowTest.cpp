@@ -1,5 +1,7 @@
 // The main window with a recording stand-in for the plant side.
+#include "AlarmStates.h"
 #include "ClampSpinEdit.h"
+#include "Horn.h"
 #include "Controls.h"
 #include "MainTexts.h"
 #include "MainUnitKorvel.h"
@@ -42,6 +44,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -465,6 +468,45 @@ private slots:
         const QImage icon = control<QLabel>(w, "StatImage")->pixmap().toImage();
         QCOMPARE(icon.size(), QSize(16, 16));
         QCOMPARE(QColor(icon.pixel(0, 0)), QColor(0xDF, 0xDF, 0xDE)); // background of the bitmap
+    }
+
+    // The blink timer wakes the window only while an alarm is unacknowledged: an alarm raised
+    // on another thread (the poll thread's) starts it and the button blinks; once all are
+    // acknowledged the button is steady, the horn quiet, and the timer stops.
+    void alarmTimerRunsOnlyWhileAnAlarmIsUnacknowledged() {
+        RecordingStation st;
+        AlarmStates alarms;
+        auto window = std::make_unique<TMainFormKorvel>(st, paths());
+        TMainFormKorvel& w = *window;
+        w.setAlarms(alarms);
+        auto* timer = control<QTimer>(w, "AlarmTimer");
+        auto* button = control<QToolButton>(w, "btnAlarms");
+        const QDateTime t0(QDate(2026, 3, 14), QTime(9, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 2000);
+
+        std::thread poll([&] { alarms.came(7, t0); });
+        poll.join();
+        QTRY_VERIFY_WITH_TIMEOUT(button->property("blinkOn").toBool(), 2000);
+        QVERIFY(timer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->property("blinkOn").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(button->property("blinkOn").toBool(), 2000);
+
+        // Cleared but unacknowledged, it still blinks.
+        std::thread([&] { alarms.went(7, t0.addSecs(3)); }).join();
+        QTest::qWait(1200);
+        QVERIFY(timer->isActive());
+
+        w.acknowledgeAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 2000);
+        QVERIFY(!button->property("blinkOn").toBool());
+        QVERIFY(!w.horn()->sounding());
+
+        // Another alarm wakes it again; a window gone is no longer told.
+        alarms.came(9, t0.addSecs(10));
+        QTRY_VERIFY_WITH_TIMEOUT(button->property("blinkOn").toBool(), 2000);
+        window.reset();
+        QVERIFY(alarms.came(11, t0.addSecs(20)));
+        QCoreApplication::processEvents();
     }
 
     void settingsDialogClampsAndSelects() {

@@ -86,7 +86,11 @@ TMainFormKorvel::TMainFormKorvel(Station& station, const Paths& paths, QWidget* 
     FormCreate();
 }
 
-TMainFormKorvel::~TMainFormKorvel() = default;
+TMainFormKorvel::~TMainFormKorvel() {
+    // The poll thread may still change the states: it must find no window to wake.
+    if (alarmStates_)
+        alarmStates_->setChangeListener({});
+}
 
 QToolButton* TMainFormKorvel::toolButton(QToolBar* bar, const QString& name, int icon) {
     auto* b = new QToolButton(bar);
@@ -419,7 +423,19 @@ void TMainFormKorvel::setAlarms(AlarmStates& states) {
     AlarmTimer->setObjectName(QStringLiteral("AlarmTimer"));
     AlarmTimer->setInterval(500);
     connect(AlarmTimer, &QTimer::timeout, this, &TMainFormKorvel::AlarmTimerTimer);
+    // Told on the thread that changed the states; the timer is started on this one.
+    states.setChangeListener([this] {
+        QMetaObject::invokeMethod(this, &TMainFormKorvel::wakeAlarmTimer, Qt::QueuedConnection);
+    });
     AlarmTimer->start();
+}
+
+void TMainFormKorvel::wakeAlarmTimer() {
+    // A running timer keeps its rhythm; a stopped one ticks at once and runs again.
+    if (alarmStates_ && !AlarmTimer->isActive()) {
+        AlarmTimer->start();
+        AlarmTimerTimer();
+    }
 }
 
 void TMainFormKorvel::AlarmTimerTimer() {
@@ -427,6 +443,10 @@ void TMainFormKorvel::AlarmTimerTimer() {
         return;
     blink_->tick();
     horn_->update();
+    // Nothing unacknowledged: the tick just made the button steady and the horn quiet, and
+    // nothing changes until an alarm's state does, which wakes the timer again.
+    if (!alarmStates_->anyUnacknowledged())
+        AlarmTimer->stop();
 }
 
 Horn* TMainFormKorvel::horn() const {

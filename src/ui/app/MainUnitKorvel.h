@@ -80,7 +80,10 @@ public:
     // The horn and its logic, once the alarms are set.
     Horn* horn() const;
     const HornLogic* hornLogic() const;
-    // The blink and horn tick, every 500 ms.
+    // The blink and horn tick, every 500 ms while an alarm is unacknowledged. The timer stops
+    // after the tick that finds none (the button steady, the horn quiet) and starts again at
+    // the next change of any alarm's state, from either thread: a quiet plant costs no
+    // wake-ups.
     void AlarmTimerTimer();
 
     // Commands.
@@ -135,6 +138,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void wakeAlarmTimer();
     void createActions();
     void createMenus();
     void createPanels();
