@@ -24,7 +24,13 @@ QDateTime DailyWriter::now() const {
 }
 
 QString DailyWriter::timeText(const QDateTime& moment) {
-    return moment.time().toString(QStringLiteral("HH:mm:ss"));
+    // Written every half second: formatted by hand, not through the locale's formatter.
+    const QTime t = moment.time();
+    if (!t.isValid())
+        return {};
+    char text[9];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(text, 8);
 }
 
 std::recursive_mutex& DailyWriter::tablesLock() {
@@ -42,7 +48,12 @@ bool DailyWriter::writeRun(const std::vector<const Record*>& run, QString* path)
     std::vector<const std::vector<QString>*> values;
     for (const Record* r : run)
         values.push_back(&r->values);
-    *path = daily::fileName(workDir_, prefix_, date);
+    // The day's name is made once a day, not once a record.
+    if (date != pathDate_) {
+        pathDate_ = date;
+        datePath_ = daily::fileName(workDir_, prefix_, date);
+    }
+    *path = datePath_;
     dbf::AppendOptions options;
     options.layout = &fields_;
     options.durable = durable_;

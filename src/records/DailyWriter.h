@@ -117,6 +117,8 @@ private:
     QString workDir_;
     QString prefix_;
     const std::vector<DbfField>& fields_;
+    QDate pathDate_; // the day datePath_ names
+    QString datePath_;
     MaxFiles maxFiles_;
     FailureReport onWriteFailed_;
     AsideReport onMovedAside_;

@@ -17,9 +17,15 @@ void DosingRecorder::CompleteDoza(ProcessImage& image) {
     if (keptCount() > 0)
         flushKept();
     const std::array<DoseRow, 6> rows = image.takeDoseRows();
+    static const std::array<QString, 6> names = [] {
+        std::array<QString, 6> out;
+        for (int r = 0; r < 6; ++r)
+            out[std::size_t(r)] = QString::fromLatin1(kRowName[r]);
+        return out;
+    }();
     if (rowsValid_ == kRowsValid)
         for (int r = 0; r < 6; ++r)
-            VerifyDoza(QString::fromLatin1(kRowName[r]), rows[r].current, rows[r].previous);
+            VerifyDoza(names[std::size_t(r)], rows[r].current, rows[r].previous);
     rowsValid_ = kRowsValid;
 }
 
