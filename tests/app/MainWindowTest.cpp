@@ -1,8 +1,8 @@
 // The main window with a recording stand-in for the plant side.
 #include "AlarmStates.h"
 #include "ClampSpinEdit.h"
-#include "Horn.h"
 #include "Controls.h"
+#include "Horn.h"
 #include "MainTexts.h"
 #include "MainUnitKorvel.h"
 #include "OptUnit.h"

@@ -64,9 +64,8 @@ protected:
                       DayTable dayTable = DayTable::Required) {
         report::MemTable t;
         QString error;
-        EXPECT_EQ(
-            collectShift(dir.path(), day, shift, MainTexts::defaults(), &t, &error, dayTable),
-            expected);
+        EXPECT_EQ(collectShift(dir.path(), day, shift, MainTexts::defaults(), &t, &error, dayTable),
+                  expected);
         QStringList out;
         for (int r = 0; r < int(t.rows.size()); ++r)
             out << t.value(r, "DAT").left(2) + " " + t.value(r, "TIME");

@@ -278,8 +278,8 @@ void StationRoot::publishShift(const QString& workDir) {
             QString error;
             // The shift under way: a table not begun yet holds none of its doses.
             const views::ShiftResult read =
-                views::collectShift(workDir, shift.date, shift.shift, *dm.texts(), &records,
-                                    &error, views::DayTable::MayBeMissing);
+                views::collectShift(workDir, shift.date, shift.shift, *dm.texts(), &records, &error,
+                                    views::DayTable::MayBeMissing);
             QJsonObject o;
             o.insert("time", mqtt::isoTime(now));
             o.insert("date", shift.date.toString(Qt::ISODate));
