@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionToolButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -423,9 +424,13 @@ void TMainFormKorvel::setAlarms(AlarmStates& states) {
     AlarmTimer->setObjectName(QStringLiteral("AlarmTimer"));
     AlarmTimer->setInterval(500);
     connect(AlarmTimer, &QTimer::timeout, this, &TMainFormKorvel::AlarmTimerTimer);
-    // Told on the thread that changed the states; the timer is started on this one.
+    // Told on the thread that changed the states, under their lock; the timer is started on
+    // this thread, later: from another thread through the station's one channel to the window.
     states.setChangeListener([this] {
-        QMetaObject::invokeMethod(this, &TMainFormKorvel::wakeAlarmTimer, Qt::QueuedConnection);
+        if (QThread::currentThread() == thread())
+            QMetaObject::invokeMethod(this, &TMainFormKorvel::wakeAlarmTimer, Qt::QueuedConnection);
+        else
+            postToWindow([this] { wakeAlarmTimer(); });
     });
     AlarmTimer->start();
 }
