@@ -4,7 +4,8 @@
 
 namespace {
 // Doser names by dose row, the order of ProcessImage::kRowDoser.
-const char* const kRowName[6] = {"5", "2", "6", "3", "1", "4"};
+const QString kRowName[6] = {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("6"),
+                             QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("4")};
 } // namespace
 
 DosingRecorder::DosingRecorder(const QString& workDir, MaxFiles maxArhDay,
@@ -17,15 +18,9 @@ void DosingRecorder::CompleteDoza(ProcessImage& image) {
     if (keptCount() > 0)
         flushKept();
     const std::array<DoseRow, 6> rows = image.takeDoseRows();
-    static const std::array<QString, 6> names = [] {
-        std::array<QString, 6> out;
-        for (int r = 0; r < 6; ++r)
-            out[std::size_t(r)] = QString::fromLatin1(kRowName[r]);
-        return out;
-    }();
     if (rowsValid_ == kRowsValid)
         for (int r = 0; r < 6; ++r)
-            VerifyDoza(names[std::size_t(r)], rows[r].current, rows[r].previous);
+            VerifyDoza(kRowName[r], rows[r].current, rows[r].previous);
     rowsValid_ = kRowsValid;
 }
 
