@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 DailyWriter::DailyWriter(QString workDir, QString prefix, const std::vector<DbfField>& fields,
@@ -28,9 +27,12 @@ QString DailyWriter::timeText(const QDateTime& moment) {
     const QTime t = moment.time();
     if (!t.isValid())
         return {};
-    char text[9];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-    return QString::fromLatin1(text, 8);
+    QString text(8, QChar(':'));
+    QChar* out = text.data();
+    dbf::putDigits(out, t.hour(), 2);
+    dbf::putDigits(out + 3, t.minute(), 2);
+    dbf::putDigits(out + 6, t.second(), 2);
+    return text;
 }
 
 std::recursive_mutex& DailyWriter::tablesLock() {

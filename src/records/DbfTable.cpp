@@ -200,8 +200,25 @@ bool lockForWriting(int fd) {
 
 namespace dbf {
 
+bool putDigits(QChar* out, int value, int width) {
+    if (value < 0)
+        return false;
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(u'0' + value % 10);
+    return value == 0;
+}
+
 QString dateText(const QDate& date) {
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString(8, QChar(' '));
+    if (!date.isValid())
+        return QString(8, QChar(' '));
+    // Written with every record: made by hand, through the calendar only for years outside
+    // four digits.
+    QString text(8, Qt::Uninitialized);
+    QChar* out = text.data();
+    if (date.year() > 0 && putDigits(out, date.year(), 4) && putDigits(out + 4, date.month(), 2) &&
+        putDigits(out + 6, date.day(), 2))
+        return text;
+    return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
 Entry entryAt(const QString& path) {

@@ -82,6 +82,10 @@ QString moveAside(const QString& path);
 int openRegular(const QString& path, QString* error);
 // The D field text of a date: YYYYMMDD, or blanks for a null date.
 QString dateText(const QDate& date);
+// Fixed-width digits made by hand, for texts written every half second: `value` as `width`
+// zero-padded decimal digits at `out`; false, with `out` undefined, when it is negative or
+// has more digits.
+bool putDigits(QChar* out, int value, int width);
 } // namespace dbf
 
 // Reading: the whole file is read at once (open), or block by block (scan); the record count

@@ -149,6 +149,18 @@ TEST(DbfTable, FieldFormatting) {
     EXPECT_EQ(r.fieldIndex("NOPE"), -1);
 }
 
+TEST(DbfTable, DateTextIsTheCalendarsTextForEveryYear) {
+    // Made by hand for four-digit years; the calendar's own text for any other.
+    for (const QDate& date :
+         {QDate(2026, 12, 14), QDate(2009, 1, 5), QDate(1, 1, 1), QDate(999, 10, 31),
+          QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(dbf::dateText(date).toStdString(),
+                  date.toString(QStringLiteral("yyyyMMdd")).toStdString());
+    }
+    EXPECT_EQ(dbf::dateText(QDate()), QString(8, QChar(' ')));
+}
+
 TEST(DbfTable, AppendKeepsOrderAndCount) {
     QTemporaryDir dir;
     const QString path = dir.filePath("j.dbf");
