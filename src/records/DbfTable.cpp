@@ -26,6 +26,9 @@ constexpr unsigned char kLanguageDriver = 0xC9; // Windows-1251
 constexpr char kHeaderEnd = 0x0D;
 constexpr char kFileEnd = 0x1A;
 constexpr int kHeaderSize = 32;
+// The first read of a header to append to: the station's longest header (the archive's) and
+// some room.
+constexpr int kFirstHeaderRead = 1024;
 constexpr int kDescriptorSize = 32;
 
 quint16 le16(const char* p) {
@@ -355,8 +358,13 @@ Outcome openTable(const QString& path, bool lock, OpenTable* t, QString* err) {
         *err = sysError(path, e);
         return Outcome::Failed;
     }
+    // What the path opened is looked at once, after the lock: a table costs one look instead
+    // of two, and a FIFO or a device opened by mistake is only locked for that moment. What is
+    // not a file is told as such whether the lock was had or not.
+    const bool locked = !lock || lockForWriting(t->fd.get());
+    const int lockError = errno;
     struct stat st {};
-    if (::fstat(t->fd.get(), &st) != 0) {
+    if (::fstat(t->fd.get(), &st) != 0) { // the size once the lock is held
         *err = sysError(path, errno);
         return Outcome::Failed;
     }
@@ -364,32 +372,32 @@ Outcome openTable(const QString& path, bool lock, OpenTable* t, QString* err) {
         *err = QStringLiteral("%1: not a regular file").arg(path);
         return Outcome::NotAFile;
     }
-    if (lock && !lockForWriting(t->fd.get())) {
-        *err = errno == EWOULDBLOCK ? QStringLiteral("%1: locked by another program").arg(path)
-                                    : sysError(path, errno);
-        return Outcome::Failed;
-    }
-    if (::fstat(t->fd.get(), &st) != 0) { // the size once the lock is held
-        *err = sysError(path, errno);
+    if (!locked) {
+        *err = lockError == EWOULDBLOCK ? QStringLiteral("%1: locked by another program").arg(path)
+                                        : sysError(path, lockError);
         return Outcome::Failed;
     }
     t->fileSize = st.st_size;
-    char head[kHeaderSize];
     if (t->fileSize < kHeaderSize) {
         *err = QStringLiteral("%1: not a table (too short for a table header)").arg(path);
         return Outcome::NotATable;
     }
-    if (!preadAll(t->fd.get(), head, kHeaderSize, 0)) {
+    // The header is read at once with room for the station's own layouts; a longer one takes
+    // a second read.
+    QByteArray header(int(std::min<qint64>(t->fileSize, kFirstHeaderRead)), Qt::Uninitialized);
+    if (!preadAll(t->fd.get(), header.data(), header.size(), 0)) {
         *err = sysError(path, errno);
         return Outcome::Failed;
     }
-    const int headerLength = le16(head + 8);
+    const int headerLength = le16(header.constData() + 8);
     if (headerLength < kHeaderSize + 1 || headerLength > t->fileSize) {
         *err = QStringLiteral("%1: not a table (bad header length)").arg(path);
         return Outcome::NotATable;
     }
-    QByteArray header(headerLength, '\0');
-    if (!preadAll(t->fd.get(), header.data(), headerLength, 0)) {
+    const int known = int(header.size());
+    header.resize(headerLength);
+    if (headerLength > known &&
+        !preadAll(t->fd.get(), header.data() + known, headerLength - known, known)) {
         *err = sysError(path, errno);
         return Outcome::Failed;
     }

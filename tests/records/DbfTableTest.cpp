@@ -236,6 +236,30 @@ TEST(DbfTable, AppendNeverLeavesAHoleWhenTheCountOverstates) {
     EXPECT_EQ(r.text(1, 2), QString("two"));
 }
 
+TEST(DbfTable, AppendsToATableWithAHeaderLongerThanTheStationsOwn) {
+    // 40 fields: a header of 1313 bytes, longer than the first read of a header.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.dbf");
+    std::vector<DbfField> fields;
+    std::vector<QString> values;
+    for (int i = 0; i < 40; ++i) {
+        fields.push_back({QByteArray("F") + QByteArray::number(i), 'C', 4});
+        values.push_back(QString::number(i * 7));
+    }
+    ASSERT_TRUE(dbf::create(path, fields, nullptr));
+    ASSERT_TRUE(dbf::append(path, values, nullptr));
+    values.back() = QStringLiteral("last");
+    ASSERT_TRUE(dbf::append(path, values, nullptr));
+    const QByteArray bytes = readAll(path);
+    EXPECT_EQ(bytes.size(), 32 + 40 * 32 + 1 + 2 * (1 + 40 * 4) + 1);
+    DbfReader r;
+    ASSERT_TRUE(r.open(path, nullptr));
+    ASSERT_EQ(r.recordCount(), 2);
+    EXPECT_EQ(r.text(0, 39), QStringLiteral("273"));
+    EXPECT_EQ(r.text(1, 39), QStringLiteral("last"));
+    EXPECT_EQ(r.text(1, 5), QStringLiteral("35"));
+}
+
 TEST(DbfReader, ToleratesCountBeyondTheFileAndAShortLastRecord) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.dbf");
