@@ -1,6 +1,7 @@
 #include "DailyWriter.h"
 
 #include "DailyTables.h"
+#include "LocalClock.h"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ DailyWriter::~DailyWriter() {
 }
 
 QDateTime DailyWriter::now() const {
-    return clock_ ? clock_() : QDateTime::currentDateTime();
+    return clock_ ? clock_() : localclock::now();
 }
 
 QString DailyWriter::timeText(const QDateTime& moment) {

@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "DateText.h"
 #include "DecodedPlant.h"
+#include "LocalClock.h"
 #include "MainTexts.h"
 #include "MimicArtwork.h"
 #include "MimicLogic.h"
@@ -36,7 +37,7 @@ TMnemoForm::TMnemoForm(const ProcessImage& image, ChargeFlow& flow,
                        std::function<int()> failureCount, const QString& langFilePath,
                        QWidget* parent)
     : QWidget(parent), image_(image), flow_(flow), failureCount_(std::move(failureCount)),
-      clock_([] { return QDateTime::currentDateTime(); }) {
+      clock_([] { return localclock::now(); }) {
     setObjectName(QStringLiteral("MnemoForm"));
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
     resize(kDesignWidth, kDesignHeight);
