@@ -110,6 +110,7 @@ private slots:
     void closeFreesTheWindow();
     void exportWritesPdfOrReportsMissingDay();
     void printFooterTakesItsTextsFromTheSection();
+    void aChartMadeForPaperPrintsWhatTheScreensChartPrints();
 
 private:
     THistoryForm* open();
@@ -443,6 +444,38 @@ void HistoryFormTest::exportWritesPdfOrReportsMissingDay() {
     QCOMPARE(exportHistory(kDay, 1, dir->filePath(QStringLiteral("no/dir/x.pdf")), dir->path(),
                            QString(), &message),
              int(kHistoryExportWriteFailed));
+}
+
+// The export's chart never draws itself for the screen, and prints what the window's chart
+// prints, pixel for pixel, thinned out or not.
+void HistoryFormTest::aChartMadeForPaperPrintsWhatTheScreensChartPrints() {
+    const QString path = daily::fileName(dir->path(), daily::kArchive, kDay);
+    for (const int columns : {0, 300}) {
+        auto day = std::make_shared<HistoryDay>();
+        QString error;
+        QVERIFY2(loadHistoryDay(path, 3, MainTexts::defaults(), day.get(), &error, columns),
+                 qPrintable(error));
+        QImage printed[2];
+        for (const HistoryChart::Use use :
+             {HistoryChart::Use::Screen, HistoryChart::Use::PaperOnly}) {
+            HistoryChart chart(nullptr, use);
+            chart.setTexts(HistoryTexts::defaults());
+            chart.resize(1600, 900);
+            chart.showDay(day, QStringLiteral("Дозатор 3\n05.01.2010"));
+            QCOMPARE(chart.drawnForScreen(), use == HistoryChart::Use::Screen);
+            QImage& image = printed[use == HistoryChart::Use::PaperOnly];
+            image = QImage(1400, 990, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QCPPainter painter(&image);
+            chart.renderInto(&painter, QRect(20, 20, 1360, 950), 150, 2);
+            painter.end();
+            QCOMPARE(chart.drawnForScreen(), use == HistoryChart::Use::Screen);
+        }
+        QImage blank(printed[0].size(), printed[0].format());
+        blank.fill(Qt::white);
+        QVERIFY(printed[0] != blank); // the chart was drawn
+        QVERIFY2(printed[0] == printed[1], qPrintable(QStringLiteral("columns %1").arg(columns)));
+    }
 }
 
 QTEST_MAIN(HistoryFormTest)

@@ -68,7 +68,7 @@ const QColor kWeight(0x80, 0x00, 0x80);    // purple
 
 } // namespace
 
-HistoryChart::HistoryChart(QWidget* parent) : QCustomPlot(parent) {
+HistoryChart::HistoryChart(QWidget* parent, Use use) : QCustomPlot(parent), use_(use) {
     setObjectName(QStringLiteral("DBChart1"));
     setLocale(QLocale::system()); // numbers in the system's form, whatever the language
     setBackground(Qt::white);
@@ -128,6 +128,11 @@ HistoryChart::HistoryChart(QWidget* parent) : QCustomPlot(parent) {
 
 HistoryChart::~HistoryChart() = default;
 
+void HistoryChart::redraw() {
+    if (use_ == Use::Screen)
+        replot();
+}
+
 void HistoryChart::setTexts(const HistoryTexts& texts) {
     graph(0)->setName(texts.lngSeries1);
     graph(1)->setName(texts.lngSeries2);
@@ -174,7 +179,7 @@ void HistoryChart::zoomPercent(double percent) {
         const history::AxisRange z = history::zoomed({r.lower, r.upper}, percent);
         axis->setRange(z.lower, z.upper);
     }
-    replot();
+    redraw();
 }
 
 void HistoryChart::restoreZoom() {
@@ -185,7 +190,7 @@ void HistoryChart::restoreZoom() {
         xAxis->setRange(0, 1);
         yAxis->setRange(0, 1);
     }
-    replot();
+    redraw();
 }
 
 bool HistoryChart::valueAt(const QPointF& pos, double* x, double* y) const {
@@ -220,7 +225,7 @@ void HistoryChart::animateTo(const QCPRange& x, const QCPRange& y) {
     if (zoomAnimationMs_ <= 0) {
         xAxis->setRange(x);
         yAxis->setRange(y);
-        replot();
+        redraw();
         return;
     }
     const QCPRange x0 = xAxis->range();
@@ -238,7 +243,7 @@ void HistoryChart::animateTo(const QCPRange& x, const QCPRange& y) {
     connect(animation_, &QVariantAnimation::finished, this, [=, this] {
         xAxis->setRange(x);
         yAxis->setRange(y);
-        replot();
+        redraw();
     });
     animation_->start();
 }

@@ -13,8 +13,15 @@ class QVariantAnimation;
 class HistoryChart : public QCustomPlot {
     Q_OBJECT
 public:
-    explicit HistoryChart(QWidget* parent = nullptr);
+    // Where the chart is drawn: a chart made only to be printed (an export) never draws
+    // itself for the screen, so it neither keeps the screen's picture buffers nor spends the
+    // time to fill them; what it prints is the same.
+    enum class Use { Screen, PaperOnly };
+
+    explicit HistoryChart(QWidget* parent = nullptr, Use use = Use::Screen);
     ~HistoryChart() override;
+    // True once the chart has drawn itself for the screen (its picture buffers exist).
+    bool drawnForScreen() const { return !mPaintBuffers.isEmpty(); }
 
     // Series titles and axis titles.
     void setTexts(const HistoryTexts& texts);
@@ -48,6 +55,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Draws the chart anew for the screen; nothing for a chart made only to be printed.
+    void redraw();
     void detach();
     void rectangleZoom(const QRect& rect, QMouseEvent* event);
     void animateTo(const QCPRange& x, const QCPRange& y);
@@ -59,4 +68,5 @@ private:
     QVariantAnimation* animation_ = nullptr;
     QPoint pressPos_;
     int zoomAnimationMs_ = 200;
+    Use use_ = Use::Screen;
 };

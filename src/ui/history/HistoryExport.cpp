@@ -56,7 +56,7 @@ int exportHistory(const QDate& date, int doser, const QString& pdfPath, const QS
     if (!loadHistoryDay(path, doser, main, day.get(), &error, 2 * printedChartWidth(printer)))
         return fail(kHistoryExportUnreadable, message, error);
 
-    HistoryChart chart;
+    HistoryChart chart(nullptr, HistoryChart::Use::PaperOnly);
     chart.setTexts(texts);
     chart.resize(1600, 900);
     chart.showDay(day, history::doserItemText(texts.lngDozator, doser) + QLatin1Char('\n') +
