@@ -26,8 +26,8 @@ constexpr unsigned char kLanguageDriver = 0xC9; // Windows-1251
 constexpr char kHeaderEnd = 0x0D;
 constexpr char kFileEnd = 0x1A;
 constexpr int kHeaderSize = 32;
-// The first read of a header to append to: the station's longest header (the archive's) and
-// some room.
+// The first read of a table's header: the station's longest header (the archive's) and some
+// room.
 constexpr int kFirstHeaderRead = 1024;
 constexpr int kDescriptorSize = 32;
 
@@ -135,6 +135,24 @@ bool parseLayout(const char* data, qint64 size, Layout* out, QString* why) {
 using atomicfile::preadAll;
 using atomicfile::pwriteAll;
 using atomicfile::sysError;
+
+// The header of a table open as `fd`, `fileSize` bytes long: one read with room for the
+// station's own headers, and a second only for a longer one. It holds the header's length as
+// its bytes 8-9 give it, cut at the end of the file, and at least the first read (fewer bytes
+// only for a file shorter than a header). False, with errno set, when a read fails.
+bool readHeader(int fd, qint64 fileSize, QByteArray* header) {
+    header->resize(qsizetype(std::min<qint64>(fileSize, kFirstHeaderRead)));
+    if (!preadAll(fd, header->data(), header->size(), 0))
+        return false;
+    if (header->size() < kHeaderSize)
+        return true;
+    const qsizetype known = header->size();
+    const qint64 length = std::min<qint64>(le16(header->constData() + 8), fileSize);
+    if (length <= known)
+        return true;
+    header->resize(qsizetype(length));
+    return preadAll(fd, header->data() + known, length - known, known);
+}
 
 // One field's bytes for a record: exactly `width` bytes.
 void putField(char* dst, const DbfField& f, const QString& value) {
@@ -382,10 +400,8 @@ Outcome openTable(const QString& path, bool lock, OpenTable* t, QString* err) {
         *err = QStringLiteral("%1: not a table (too short for a table header)").arg(path);
         return Outcome::NotATable;
     }
-    // The header is read at once with room for the station's own layouts; a longer one takes
-    // a second read.
-    QByteArray header(int(std::min<qint64>(t->fileSize, kFirstHeaderRead)), Qt::Uninitialized);
-    if (!preadAll(t->fd.get(), header.data(), header.size(), 0)) {
+    QByteArray header;
+    if (!readHeader(t->fd.get(), t->fileSize, &header)) {
         *err = sysError(path, errno);
         return Outcome::Failed;
     }
@@ -394,13 +410,7 @@ Outcome openTable(const QString& path, bool lock, OpenTable* t, QString* err) {
         *err = QStringLiteral("%1: not a table (bad header length)").arg(path);
         return Outcome::NotATable;
     }
-    const int known = int(header.size());
     header.resize(headerLength);
-    if (headerLength > known &&
-        !preadAll(t->fd.get(), header.data() + known, headerLength - known, known)) {
-        *err = sysError(path, errno);
-        return Outcome::Failed;
-    }
     QString why;
     if (!parseLayout(header.constData(), headerLength, &t->layout, &why)) {
         *err = QStringLiteral("%1: not a table (%2)").arg(path, why);
@@ -600,16 +610,9 @@ bool DbfReader::scan(const QString& path, const Visit& visit, QString* error,
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return failed(sysError(path, errno));
-    // The header first, to learn its length, then the whole of it.
-    QByteArray header(std::min<qint64>(st.st_size, kHeaderSize + 1), '\0');
-    if (!preadAll(fd.get(), header.data(), header.size(), 0))
+    QByteArray header;
+    if (!readHeader(fd.get(), st.st_size, &header))
         return failed(sysError(path, errno));
-    if (header.size() > kHeaderSize) {
-        const qint64 length = std::min<qint64>(le16(header.constData() + 8), st.st_size);
-        header.resize(std::max<qint64>(length, header.size()));
-        if (!preadAll(fd.get(), header.data(), header.size(), 0))
-            return failed(sysError(path, errno));
-    }
     // The layout comes from the header, the record count from it and the file's size.
     QString why;
     if (!takeLayout(header.constData(), st.st_size, &why))

@@ -258,6 +258,17 @@ TEST(DbfTable, AppendsToATableWithAHeaderLongerThanTheStationsOwn) {
     EXPECT_EQ(r.text(0, 39), QStringLiteral("273"));
     EXPECT_EQ(r.text(1, 39), QStringLiteral("last"));
     EXPECT_EQ(r.text(1, 5), QStringLiteral("35"));
+    // Read block by block, the same.
+    QStringList scanned;
+    DbfReader blocks;
+    ASSERT_TRUE(blocks.scan(
+        path,
+        [&](const DbfReader& b, int first, int end) {
+            for (int i = first; i < end; ++i)
+                scanned << b.text(i, 5) + QLatin1Char(' ') + b.text(i, 39);
+        },
+        nullptr));
+    EXPECT_EQ(scanned, (QStringList{QStringLiteral("35 273"), QStringLiteral("35 last")}));
 }
 
 TEST(DbfReader, ToleratesCountBeyondTheFileAndAShortLastRecord) {
