@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -92,6 +93,19 @@ int main(int argc, char** argv) {
     const int events = a.size() > 4 ? a[4].toInt() : 10000;
     const int snapshots = a.size() > 5 ? a[5].toInt() : 150000;
     QString error;
+    // The tables are written new: records added to a day's tables already there would make
+    // a busier day than the one asked for.
+    for (const QDate& day : {date, date.addDays(-1)}) {
+        for (const QString& kind : {daily::kDosing, daily::kJournal, daily::kArchive}) {
+            const QString path = daily::fileName(dir, kind, day);
+            if (QFileInfo::exists(path)) {
+                std::fprintf(stderr,
+                             "busy_day: %s exists; give a folder without the day's tables\n",
+                             qPrintable(path));
+                return 1;
+            }
+        }
+    }
     const bool ok =
         writeDoses(daily::fileName(dir, daily::kDosing, date), date, doses, &error) &&
         writeDoses(daily::fileName(dir, daily::kDosing, date.addDays(-1)), date.addDays(-1), doses,

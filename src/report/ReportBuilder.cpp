@@ -55,22 +55,32 @@ namespace {
 
 class Layout {
 public:
+    // How the pages leave the layout: all kept and numbered at the end; only counted, with
+    // no cells made; or each handed to a sink once complete, the number of pages known.
+    enum class Mode { Keep, Count, Stream };
+
     Layout(const Template& tpl, const MemTable& data, const Variables& vars,
            const TextHeight& textHeight)
         : tpl_(tpl), data_(data), vars_(vars), textHeight_(textHeight),
           header_(tpl.band(BandKind::PageHeader)), footer_(tpl.band(BandKind::PageFooter)) {}
 
     PreparedReport run();
+    int stream(const PageSink& sink);
 
 private:
+    void lay();
     void startPage(bool withHeader);
     void finishPage();
+    // Hands the current page to the sink (Stream) or forgets it (Count).
+    void passPage();
     // Prints a band for the record row; aggregates cover the records [first, last).
     void print(const Band* band, int row, int first, int last);
-    void place(const Band& band, int row, int first, int last);
-    // How much taller than its template the band must be for its stretching cells.
-    double growth(const Band& band, int row) const;
-    void numberPages();
+    void place(const Band& band, int row, int first, int last, double grow);
+    // How much taller than its template the band must be for its stretching cells; measured
+    // once a band printed: the counting pass keeps what it measured, and the streaming pass
+    // that follows it takes the same bands in the same order.
+    double growth(const Band& band, int row);
+    double measure(const Band& band, int row) const;
     double limit() const {
         return tpl_.page.height - tpl_.page.bottom - (footer_ ? footer_->height : 0);
     }
@@ -81,7 +91,13 @@ private:
     const TextHeight& textHeight_;
     const Band* header_;
     const Band* footer_;
-    PreparedReport out_;
+    Mode mode_ = Mode::Keep;
+    const PageSink* sink_ = nullptr;
+    PreparedReport out_; // Keep: every page; otherwise the page being laid out
+    int pagesStarted_ = 0;
+    int pages_ = 0; // Stream: the number of pages the counting pass found
+    std::vector<double> growths_;
+    size_t nextGrowth_ = 0;
     double y_ = 0;
     bool bodyOnPage_ = false; // something other than the page header is on the current page
     struct Numbered {
@@ -97,21 +113,37 @@ constexpr double kWrapSlack = 4;
 constexpr double kLineGap = 3;
 
 void Layout::startPage(bool withHeader) {
+    if (mode_ != Mode::Keep && pagesStarted_ > 0)
+        passPage();
     out_.pages.push_back(Page{tpl_.page.width, tpl_.page.height, {}});
+    ++pagesStarted_;
     y_ = tpl_.page.top;
     bodyOnPage_ = false;
     if (withHeader && header_)
-        place(*header_, -1, 0, 0);
+        place(*header_, -1, 0, 0, growth(*header_, -1));
 }
 
 void Layout::finishPage() {
     if (!footer_)
         return;
     y_ = tpl_.page.height - tpl_.page.bottom - footer_->height;
-    place(*footer_, -1, 0, 0);
+    place(*footer_, -1, 0, 0, growth(*footer_, -1));
 }
 
-double Layout::growth(const Band& band, int row) const {
+void Layout::passPage() {
+    Page page = std::move(out_.pages.back());
+    out_.pages.clear();
+    if (mode_ != Mode::Stream)
+        return;
+    for (const Numbered& n : numbered_) {
+        Item& item = page.items[n.item];
+        item.text = pageText(item.text, pagesStarted_, pages_);
+    }
+    numbered_.clear();
+    (*sink_)(std::move(page), pagesStarted_, pages_);
+}
+
+double Layout::measure(const Band& band, int row) const {
     double grow = 0;
     if (!textHeight_)
         return grow;
@@ -128,12 +160,28 @@ double Layout::growth(const Band& band, int row) const {
     return grow;
 }
 
-void Layout::place(const Band& band, int row, int first, int last) {
+double Layout::growth(const Band& band, int row) {
+    switch (mode_) {
+    case Mode::Keep:
+        return measure(band, row);
+    case Mode::Count:
+        growths_.push_back(measure(band, row));
+        return growths_.back();
+    case Mode::Stream:
+        break;
+    }
+    return nextGrowth_ < growths_.size() ? growths_[nextGrowth_++] : measure(band, row);
+}
+
+void Layout::place(const Band& band, int row, int first, int last, double grow) {
+    const double top = y_;
+    y_ += band.height + grow;
+    if (mode_ == Mode::Count)
+        return;
     Page& page = out_.pages.back();
-    const double grow = growth(band, row);
     for (const Memo& m : band.memos) {
         Item item;
-        item.rect = m.rect.translated(tpl_.page.left, y_);
+        item.rect = m.rect.translated(tpl_.page.left, top);
         if (m.stretch)
             item.rect.setHeight(item.rect.height() + grow);
         if (m.pageNumbers)
@@ -150,29 +198,21 @@ void Layout::place(const Band& band, int row, int first, int last) {
         item.color = m.color;
         page.items.push_back(std::move(item));
     }
-    y_ += band.height + grow;
-}
-
-void Layout::numberPages() {
-    const int pages = int(out_.pages.size());
-    for (const Numbered& n : numbered_) {
-        Item& item = out_.pages[n.page].items[n.item];
-        item.text = pageText(item.text, int(n.page) + 1, pages);
-    }
 }
 
 void Layout::print(const Band* band, int row, int first, int last) {
     if (!band || band->height <= 0)
         return;
-    if (bodyOnPage_ && y_ + band->height + growth(*band, row) > limit()) {
+    const double grow = growth(*band, row);
+    if (bodyOnPage_ && y_ + band->height + grow > limit()) {
         finishPage();
         startPage(true);
     }
-    place(*band, row, first, last);
+    place(*band, row, first, last, grow);
     bodyOnPage_ = true;
 }
 
-PreparedReport Layout::run() {
+void Layout::lay() {
     const Band* title = tpl_.band(BandKind::ReportTitle);
     const Band* groupHeader = tpl_.band(BandKind::GroupHeader);
     const Band* groupFooter = tpl_.band(BandKind::GroupFooter);
@@ -183,7 +223,7 @@ PreparedReport Layout::run() {
     startPage(false);
     print(title, -1, 0, count);
     if (header_)
-        place(*header_, -1, 0, 0);
+        place(*header_, -1, 0, 0, growth(*header_, -1));
 
     const QString groupField = groupHeader ? groupHeader->groupField : QString();
     int groupStart = 0;
@@ -204,8 +244,30 @@ PreparedReport Layout::run() {
         print(groupFooter, count - 1, groupStart, count);
     print(summary, count - 1, 0, count);
     finishPage();
-    numberPages();
+}
+
+PreparedReport Layout::run() {
+    mode_ = Mode::Keep;
+    lay();
+    const int pages = int(out_.pages.size());
+    for (const Numbered& n : numbered_) {
+        Item& item = out_.pages[n.page].items[n.item];
+        item.text = pageText(item.text, int(n.page) + 1, pages);
+    }
     return std::move(out_);
+}
+
+int Layout::stream(const PageSink& sink) {
+    mode_ = Mode::Count;
+    lay();
+    passPage();
+    pages_ = pagesStarted_;
+    mode_ = Mode::Stream;
+    sink_ = &sink;
+    pagesStarted_ = 0;
+    lay();
+    passPage();
+    return pages_;
 }
 
 } // namespace
@@ -213,6 +275,11 @@ PreparedReport Layout::run() {
 PreparedReport build(const Template& tpl, const MemTable& data, const Variables& vars,
                      const TextHeight& textHeight) {
     return Layout(tpl, data, vars, textHeight).run();
+}
+
+int buildPages(const Template& tpl, const MemTable& data, const Variables& vars,
+               const TextHeight& textHeight, const PageSink& sink) {
+    return Layout(tpl, data, vars, textHeight).stream(sink);
 }
 
 QString pageText(const QString& pattern, int page, int pages) {

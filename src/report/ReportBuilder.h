@@ -39,6 +39,15 @@ using TextHeight = std::function<double(const QString& text, const Font& font, d
 PreparedReport build(const Template& tpl, const MemTable& data, const Variables& vars,
                      const TextHeight& textHeight = {});
 
+// Receives a built page with its number (from 1) and the number of pages.
+using PageSink = std::function<void(Page&& page, int number, int pages)>;
+
+// The pages build() makes, handed to the sink one by one as each is complete, so that a long
+// report is never held whole (a PDF written page by page). The number of pages comes from a
+// first pass that lays the bands out without making their cells. The number of pages.
+int buildPages(const Template& tpl, const MemTable& data, const Variables& vars,
+               const TextHeight& textHeight, const PageSink& sink);
+
 // "Стр. 2 из 5": the pattern with %1 replaced by the page's number and %2 by the number of
 // pages.
 QString pageText(const QString& pattern, int page, int pages);

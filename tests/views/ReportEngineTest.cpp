@@ -280,6 +280,68 @@ TEST(ShiftLayout, GroupFooterThatDoesNotFitMovesToNextPage) {
     EXPECT_FALSE(findItem(r.pages[1], "2 смена с 06.00 до 14.00"));
 }
 
+// A report written page by page is the report built whole: the same pages in the same order,
+// numbered of the same total, for each station layout and on either side of a page break.
+TEST(PageByPage, HandsOverThePagesTheWholeReportHas) {
+    Variables protocol = protocolVars();
+    views::addPageTexts(&protocol, QStringLiteral("Стр. %1 из %2"), QStringLiteral("Напечатано %1"),
+                        QDateTime(QDate(2026, 12, 11), QTime(14, 5, 59)));
+    // Ten units a character, 15 units a line: every tenth event runs to several lines.
+    const TextHeight height = [](const QString& text, const Font&, double width) {
+        const int perLine = std::max(1, int(width / 10));
+        return 15.0 * ((text.size() + perLine - 1) / perLine);
+    };
+    MemTable journal;
+    journal.fields = QStringList{"TIME", "DAT", "REC_STR", "CODZ"};
+    for (int i = 0; i < 300; ++i)
+        journal.rows.push_back(
+            {"08:00:00", "05.03.2010", QString(i % 10 == 0 ? 150 : 20, QChar('a' + i % 26)), "0"});
+    std::vector<std::tuple<QString, int, QString>> shift;
+    for (int code = 10; code < 30; ++code)
+        shift.emplace_back(QString::number(code), code, "Automatik");
+    const struct {
+        const char* name;
+        Template tpl;
+        MemTable data;
+        Variables vars;
+        TextHeight height;
+        size_t pages;
+    } cases[] = {
+        {"protocol of 200 doses", views::protocolTemplate(), dosingRows(200), protocol, {}, 4},
+        {"protocol of none", views::protocolTemplate(), dosingRows(0), protocol, {}, 1},
+        {"journal with growing rows", views::journalTemplate(), journal,
+         views::journalVariables("Журнал работы за", "05.03.2010", {"Время", "Дата", "Событие"}),
+         height, 0},
+        {"shift whose groups cross a page",
+         views::shiftTemplate(),
+         shiftRows(shift),
+         views::shiftVariables(MainTexts::defaults(), "d", 0),
+         {},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreparedReport whole = build(c.tpl, c.data, c.vars, c.height);
+        if (c.pages)
+            ASSERT_EQ(whole.pages.size(), c.pages);
+        else
+            ASSERT_GT(whole.pages.size(), 2u);
+        PreparedReport handed;
+        std::vector<std::pair<int, int>> numbers;
+        const int total =
+            buildPages(c.tpl, c.data, c.vars, c.height, [&](Page&& page, int number, int pages) {
+                handed.pages.push_back(std::move(page));
+                numbers.emplace_back(number, pages);
+            });
+        EXPECT_EQ(total, int(whole.pages.size()));
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], std::make_pair(int(i) + 1, total));
+        ASSERT_EQ(handed.pages.size(), whole.pages.size());
+        for (size_t i = 0; i < whole.pages.size(); ++i)
+            EXPECT_TRUE(handed.pages[i] == whole.pages[i]) << "page " << i + 1;
+    }
+}
+
 TEST(PreparedReport, BlankIsOneEmptyA4Page) {
     const PreparedReport r = PreparedReport::blank();
     ASSERT_EQ(r.pages.size(), 1u);

@@ -256,6 +256,49 @@ private slots:
         }
     }
 
+    // A report of many pages is written page by page: every dose on its row, in order, and
+    // every page numbered of the same total.
+    void exportWritesEveryPageOfALongReport() {
+        QTemporaryDir work;
+        const QDate date(2010, 3, 9);
+        std::vector<std::string> times;
+        for (int i = 0; i < 200; ++i)
+            times.push_back(QStringLiteral("%1:%2:00")
+                                .arg(i / 60 + 8, 2, 10, QLatin1Char('0'))
+                                .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                .toStdString());
+        std::vector<Dose> doses;
+        for (int i = 0; i < 200; ++i)
+            doses.push_back({times[size_t(i)].c_str(), "05", 1000 + i});
+        writeDosing(work.path(), date, doses);
+        const QString pdf = work.filePath("long.pdf");
+        QString message;
+        QCOMPARE(views::exportReport("protocol", date, 0, pdf, work.path(), QString(), &message),
+                 int(views::ExportOk));
+        const QString text = pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        const QStringList got = lines(text);
+        QStringList rows, numbers;
+        static const QRegularExpression pageOf(QStringLiteral("Стр\\. \\d+ из \\d+"));
+        for (const QString& line : got) {
+            if (line.contains(QLatin1String(" 09.03.2010 1 05 ")))
+                rows << line;
+            const QRegularExpressionMatch m = pageOf.match(line);
+            if (m.hasMatch())
+                numbers << m.captured();
+        }
+        QCOMPARE(rows.size(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(rows[i], QStringLiteral("%1 09.03.2010 1 05 1000 %2 автоматический")
+                                  .arg(QString::fromStdString(times[size_t(i)]))
+                                  .arg(1000 + i));
+        QVERIFY2(numbers.size() > 2, qPrintable(numbers.join(", ")));
+        for (int page = 1; page <= numbers.size(); ++page)
+            QCOMPARE(numbers[page - 1],
+                     QStringLiteral("Стр. %1 из %2").arg(page).arg(numbers.size()));
+    }
+
     void exportRefusesMissingDaysAndBadRequests() {
         QTemporaryDir out;
         const struct {

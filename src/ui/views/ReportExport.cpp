@@ -50,39 +50,36 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
     const PrivateProfile file(langFilePath);
     const MainTexts main = MainTexts::load(file);
     const QDateTime now = QDateTime::currentDateTime();
-    report::PreparedReport pages;
-    QString title;
+    // The report is laid out and written page by page: a busy day's protocol runs to a
+    // thousand pages, which are never held whole.
+    report::Template tpl;
+    report::MemTable records;
+    report::Variables vars;
     if (kind == QLatin1String("protocol")) {
         const ProtocolTexts t = ProtocolTexts::load(file);
-        report::MemTable records;
         const int status = readDay(daily::fileName(workDir, daily::kDosing, date), t.labName, date,
                                    main, &readDosing, &records, message);
         if (status != ExportOk)
             return status;
-        report::Variables vars = protocolVariables(
+        vars = protocolVariables(
             t.labName, dateText(date),
             {t.colTime, t.colDate, t.colDozator, t.colKodMat, t.colSkorZad, t.colVes, t.colRegim});
         addPageTexts(&vars, t.lngPageOf, t.lngPrinted, now);
-        title = vars.value(QStringLiteral("repName"));
-        pages = report::build(protocolTemplate(), withModeWords(std::move(records), main), vars,
-                              &report::wrappedHeight);
+        tpl = protocolTemplate();
+        records = withModeWords(std::move(records), main);
     } else if (kind == QLatin1String("journal")) {
         const JurnalTexts t = JurnalTexts::load(file);
-        report::MemTable records;
         const int status = readDay(daily::fileName(workDir, daily::kJournal, date), t.labName, date,
                                    main, &readJournal, &records, message);
         if (status != ExportOk)
             return status;
-        report::Variables vars =
-            journalVariables(t.labName, dateText(date), {t.colTime, t.colDate, t.colEvent});
+        vars = journalVariables(t.labName, dateText(date), {t.colTime, t.colDate, t.colEvent});
         addPageTexts(&vars, t.lngPageOf, t.lngPrinted, now);
-        title = vars.value(QStringLiteral("repName"));
-        pages = report::build(journalTemplate(), records, vars, &report::wrappedHeight);
+        tpl = journalTemplate();
     } else if (kind == QLatin1String("shift")) {
         if (shift < 1 || shift > 3)
             return fail(message, QStringLiteral("Неверный номер смены: %1").arg(shift),
                         ExportBadRequest);
-        report::MemTable records;
         QString error;
         switch (collectShift(workDir, date, shift - 1, main, &records, &error)) {
         case ShiftResult::MissingDay:
@@ -93,16 +90,19 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
         case ShiftResult::Ok:
             break;
         }
-        report::Variables vars = shiftVariables(main, dateText(date), shift - 1);
+        vars = shiftVariables(main, dateText(date), shift - 1);
         addPageTexts(&vars, main.lngPageOf, main.lngPrinted, now);
-        title = vars.value(QStringLiteral("repName"));
-        pages = report::build(shiftTemplate(), records, vars, &report::wrappedHeight);
+        tpl = shiftTemplate();
     } else {
         return fail(message, QStringLiteral("Неизвестный вид отчета: %1").arg(kind),
                     ExportBadRequest);
     }
+    const auto pages = [&](const std::function<void(const report::Page&)>& paint) {
+        report::buildPages(tpl, records, vars, &report::wrappedHeight,
+                           [&](report::Page&& page, int, int) { paint(page); });
+    };
     QString error;
-    if (!report::writePdf(pdfPath, pages, title, main, &error))
+    if (!report::writePdf(pdfPath, pages, vars.value(QStringLiteral("repName")), main, &error))
         return fail(message, error, ExportWriteFailed);
     if (message)
         message->clear();

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <deque>
+#include <malloc.h>
 
 namespace report {
 
@@ -222,13 +223,21 @@ bool checkWritable(const QString& path, const MainTexts& texts, QString* error) 
     return true;
 }
 
-bool writePdf(const QString& path, const PreparedReport& report, const QString& title,
+namespace {
+// The PDF writer takes two 16 MiB buffers for every page it compresses and gives them back.
+// Left to its defaults the allocator maps them afresh for every page and returns them after
+// it: a thousand times on a busy day's protocol, a third of the export's system time spent
+// in page faults. Kept in the heap, only the part of them a page really uses is touched, and
+// once. Set when a second page starts, so that one-page reports keep the defaults; only the
+// short-lived export process writes PDF files page by page.
+void keepPageBuffersInHeap() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+} // namespace
+
+bool writePdf(const QString& path, const PageSource& pages, const QString& title,
               const MainTexts& texts, QString* error) {
-    if (report.empty()) {
-        if (error)
-            *error = QStringLiteral("Отчет не содержит страниц");
-        return false;
-    }
     if (!checkWritable(path, texts, error))
         return false;
     QPdfWriter writer(path);
@@ -242,12 +251,21 @@ bool writePdf(const QString& path, const PreparedReport& report, const QString& 
             *error = texts.lngErrWrite + QLatin1Char(' ') + path;
         return false;
     }
-    for (size_t i = 0; i < report.pages.size(); ++i) {
-        if (i > 0)
+    int painted = 0;
+    pages([&](const Page& page) {
+        if (painted++ == 1)
+            keepPageBuffersInHeap();
+        if (painted > 1)
             writer.newPage();
-        paintPage(p, report.pages[i]);
-    }
+        paintPage(p, page);
+    });
     p.end();
+    if (painted == 0) {
+        QFile::remove(path);
+        if (error)
+            *error = QStringLiteral("Отчет не содержит страниц");
+        return false;
+    }
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         if (error)
             *error = texts.lngErrWrite + QLatin1Char(' ') + path;

@@ -3,6 +3,7 @@
 #include "ReportModel.h"
 
 #include <QFont>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -37,8 +38,12 @@ QString printFailure(const QPrinter& printer, const MainTexts& texts);
 // be written is told once, with the reason; a file made by the probe is removed again.
 bool checkWritable(const QString& path, const MainTexts& texts, QString* error);
 
-// Writes every page to a PDF file.
-bool writePdf(const QString& path, const PreparedReport& report, const QString& title,
+// Hands pages over one at a time: calls the painter with each page of a report in turn.
+using PageSource = std::function<void(const std::function<void(const Page&)>& paint)>;
+
+// Writes the pages the source hands over to a PDF file, one sheet each, as they come, so a
+// report built page by page is never held whole.
+bool writePdf(const QString& path, const PageSource& pages, const QString& title,
               const MainTexts& texts, QString* error);
 
 } // namespace report
