@@ -7,7 +7,10 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <string>
+#include <string_view>
 
 namespace views {
 
@@ -60,11 +63,41 @@ bool scanTable(const QString& path, const std::vector<QByteArray>& names, const 
 
 namespace {
 
+// The texts of one column read so far: most columns of a day's table repeat a handful of
+// values (the date, the doser, the material, the mode) in every record, which then share one
+// text instead of each record holding a copy. A column that turns out to hold many different
+// values (the times, the weights) stops being looked up.
+class ColumnTexts {
+public:
+    template <typename Make> QString of(QByteArrayView raw, const Make& make) {
+        if (full_)
+            return make();
+        const std::string_view key(raw.data(), size_t(raw.size()));
+        const auto it = seen_.find(key);
+        if (it != seen_.end())
+            return it->second;
+        QString text = make();
+        if (seen_.size() == kMost) {
+            full_ = true;
+            seen_.clear();
+        } else {
+            seen_.emplace(std::string(key), text);
+        }
+        return text;
+    }
+
+private:
+    static constexpr size_t kMost = 256;
+    std::map<std::string, QString, std::less<>> seen_;
+    bool full_ = false;
+};
+
 bool readTable(const QString& path, const std::vector<QByteArray>& names, const MainTexts& texts,
                report::MemTable* out, QString* error) {
     report::MemTable table;
     for (const QByteArray& name : names)
         table.fields << QString::fromLatin1(name);
+    std::vector<ColumnTexts> seen(names.size());
     const auto visit = [&](const DbfReader& reader, int first, int end,
                            const std::vector<int>& cols) {
         if (first == 0)
@@ -74,19 +107,20 @@ bool readTable(const QString& path, const std::vector<QByteArray>& names, const 
                 continue;
             QStringList row;
             row.reserve(qsizetype(cols.size()));
-            for (int col : cols) {
-                switch (reader.fields()[size_t(col)].type) {
-                case 'N':
-                    row << QString::number(reader.number(r, col));
-                    break;
-                case 'D': {
-                    const QDate d = reader.date(r, col);
-                    row << (d.isValid() ? dateText(d) : QString());
-                    break;
-                }
-                default:
-                    row << reader.text(r, col);
-                }
+            for (size_t c = 0; c < cols.size(); ++c) {
+                const int col = cols[c];
+                row << seen[c].of(reader.raw(r, col), [&] {
+                    switch (reader.fields()[size_t(col)].type) {
+                    case 'N':
+                        return QString::number(reader.number(r, col));
+                    case 'D': {
+                        const QDate d = reader.date(r, col);
+                        return d.isValid() ? dateText(d) : QString();
+                    }
+                    default:
+                        return reader.text(r, col);
+                    }
+                });
             }
             table.rows.push_back(std::move(row));
         }

@@ -188,3 +188,39 @@ TEST(DayTables, DosingRecordsReadAsPrinted) {
     EXPECT_EQ(t.rows[0], (QStringList{"14:05:09", "05.03.2010", "14", "5", "6", "1500", "07",
                                       "1234", "Manual"}));
 }
+
+// Values that repeat from record to record and values that never repeat (more different ones
+// than are ever kept to be shared) read back as stored, record by record.
+TEST(DayTables, RepeatingAndEverChangingValuesReadAsStored) {
+    QTemporaryDir dir;
+    const QDate day(2010, 3, 5);
+    const char* const codes[] = {"07", "02", "11"};
+    const char* const modes[] = {"Automatik", "Manual"};
+    std::vector<std::string> times;
+    for (int i = 0; i < 600; ++i)
+        times.push_back(QStringLiteral("%1:%2:%3")
+                            .arg(i / 3600, 2, 10, QLatin1Char('0'))
+                            .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(i % 60, 2, 10, QLatin1Char('0'))
+                            .toStdString());
+    std::vector<Dose> doses;
+    for (int i = 0; i < 600; ++i)
+        doses.push_back({times[size_t(i)].c_str(), codes[i % 3], 100 + i % 400, modes[i / 7 % 2],
+                         i % 6 + 1, i < 300 ? 1000 : 1500});
+    writeDosing(dir.path(), day, doses);
+    report::MemTable t;
+    QString error;
+    ASSERT_TRUE(readDosing(daily::fileName(dir.path(), daily::kDosing, day), MainTexts::defaults(),
+                           &t, &error))
+        << error.toStdString();
+    ASSERT_EQ(t.rows.size(), doses.size());
+    for (size_t i = 0; i < doses.size(); ++i) {
+        const QString time = QString::fromLatin1(doses[i].time);
+        ASSERT_EQ(t.rows[i],
+                  (QStringList{time, "05.03.2010", QString::number(time.left(2).toInt()),
+                               QString::number(time.mid(3, 2).toInt()),
+                               QString::number(doses[i].doser), QString::number(doses[i].setpoint),
+                               doses[i].code, QString::number(doses[i].ves), doses[i].mode}))
+            << "record " << i;
+    }
+}
