@@ -44,7 +44,7 @@ using PageSink = std::function<void(Page&& page, int number, int pages)>;
 
 // The pages build() makes, handed to the sink one by one as each is complete, so that a long
 // report is never held whole (a PDF written page by page). The number of pages comes from a
-// first pass that lays the bands out without making their cells. The number of pages.
+// first pass that lays the bands out without making their cells. Returns the number of pages.
 int buildPages(const Template& tpl, const MemTable& data, const Variables& vars,
                const TextHeight& textHeight, const PageSink& sink);
 
