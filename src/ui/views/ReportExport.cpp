@@ -50,8 +50,8 @@ int exportReport(const QString& kind, const QDate& date, int shift, const QStrin
     const PrivateProfile file(langFilePath);
     const MainTexts main = MainTexts::load(file);
     const QDateTime now = QDateTime::currentDateTime();
-    // The report is laid out and written page by page: a busy day's protocol runs to a
-    // thousand pages, which are never held whole.
+    // The report is laid out and written page by page: a busy day's protocol runs to
+    // hundreds of pages, which are never held whole.
     report::Template tpl;
     report::MemTable records;
     report::Variables vars;
