@@ -226,8 +226,8 @@ bool checkWritable(const QString& path, const MainTexts& texts, QString* error) 
 namespace {
 // The PDF writer takes two 16 MiB buffers for every page it compresses and gives them back.
 // Left to its defaults the allocator maps them afresh for every page and returns them after
-// it: a thousand times on a busy day's protocol, a third of the export's system time spent
-// in page faults. Kept in the heap, only the part of them a page really uses is touched, and
+// it: hundreds of times on a busy day's protocol, most of the export's system time spent in
+// page faults. Kept in the heap, only the part of them a page really uses is touched, and
 // once. Set when a second page starts, so that one-page reports keep the defaults; only the
 // short-lived export process writes PDF files page by page.
 void keepPageBuffersInHeap() {
@@ -253,11 +253,12 @@ bool writePdf(const QString& path, const PageSource& pages, const QString& title
     }
     int painted = 0;
     pages([&](const Page& page) {
-        if (painted++ == 1)
+        if (painted == 1)
             keepPageBuffersInHeap();
-        if (painted > 1)
+        if (painted > 0)
             writer.newPage();
         paintPage(p, page);
+        ++painted;
     });
     p.end();
     if (painted == 0) {
